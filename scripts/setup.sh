@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need; does nothing
+# when they are all present. Run as root (or with sudo available).
+set -eu
+
+PACKAGES="
+cmake ninja-build pkg-config
+g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
+libz-mingw-w64-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
+g++ clang libclang-rt-14-dev
+zlib1g-dev libgcrypt20-dev libgtest-dev googletest libbenchmark-dev
+nlohmann-json3-dev libcli11-dev
+wine wine64 xvfb xauth x11-apps imagemagick
+"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    echo "setup: installing$missing"
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -q
+    # wine32 cannot run on these machines and would make /usr/bin/wine pick
+    # the 32-bit loader, so it is never pulled in.
+    $SUDO apt-get install -y -q --no-install-recommends $missing
+fi
