@@ -7,6 +7,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 [ $# -eq 0 ] && set -- native win64 win32
+# Separate trees for parallel work: LYR_BUILD_ROOT=build-mine scripts/build.sh native
+root="${LYR_BUILD_ROOT:-build}"
 
 for build in "$@"; do
     case "$build" in
@@ -16,9 +18,9 @@ for build in "$@"; do
     bench) args="-DCMAKE_BUILD_TYPE=Release -DLYR_BENCH=ON" ;;
     *) echo "build.sh: unknown build '$build'" >&2; exit 2 ;;
     esac
-    if [ ! -f "build/$build/build.ninja" ]; then
+    if [ ! -f "$root/$build/build.ninja" ]; then
         # shellcheck disable=SC2086
-        cmake -S . -B "build/$build" -G Ninja $args
+        cmake -S . -B "$root/$build" -G Ninja $args
     fi
-    cmake --build "build/$build"
+    cmake --build "$root/$build"
 done
