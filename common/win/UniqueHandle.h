@@ -1,0 +1,206 @@
+// Owners of Win32 handles. Every handle kind is one typedef of UniqueAny, a
+// move-only owner whose "empty" value is part of its type: null for most
+// handles, INVALID_HANDLE_VALUE for files and find handles.
+//
+//   UniqueFile f{CreateFileW(...)};  if (!f) ...;   f.get(), f.release(), f.reset()
+//   UniqueHkey k;  RegOpenKeyExW(..., k.put());     put() frees the old value first
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <utility>
+
+namespace lyr::win {
+
+// Traits: `Type`, `invalid()` and `close(Type)`. close is only called with a
+// value different from invalid().
+template <typename Traits> class UniqueAny {
+  public:
+    using Type = typename Traits::Type;
+
+    UniqueAny() noexcept = default;
+    explicit UniqueAny(Type value) noexcept : value_(value) {}
+    UniqueAny(const UniqueAny&) = delete;
+    UniqueAny& operator=(const UniqueAny&) = delete;
+    UniqueAny(UniqueAny&& other) noexcept : value_(other.release()) {}
+    UniqueAny& operator=(UniqueAny&& other) noexcept {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    ~UniqueAny() { reset(); }
+
+    Type get() const noexcept { return value_; }
+    bool valid() const noexcept { return value_ != Traits::invalid(); }
+    explicit operator bool() const noexcept { return valid(); }
+
+    // Gives up ownership without closing.
+    [[nodiscard]] Type release() noexcept { return std::exchange(value_, Traits::invalid()); }
+
+    void reset(Type value = Traits::invalid()) noexcept {
+        Type old = std::exchange(value_, value);
+        if (old != Traits::invalid())
+            Traits::close(old);
+    }
+
+    // For out-parameters: closes what is held and hands out the slot.
+    Type* put() noexcept {
+        reset();
+        return &value_;
+    }
+
+    void swap(UniqueAny& other) noexcept { std::swap(value_, other.value_); }
+
+  private:
+    Type value_ = Traits::invalid();
+};
+
+namespace detail {
+
+template <typename T, auto Close> struct NullTraits {
+    using Type = T;
+    static constexpr Type invalid() noexcept { return nullptr; }
+    static void close(Type value) noexcept { Close(value); }
+};
+
+template <auto Close> struct InvalidHandleTraits {
+    using Type = HANDLE;
+    static Type invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void close(Type value) noexcept { Close(value); }
+};
+
+inline void closeHandle(HANDLE h) noexcept {
+    ::CloseHandle(h);
+}
+inline void findClose(HANDLE h) noexcept {
+    ::FindClose(h);
+}
+inline void destroyWindow(HWND h) noexcept {
+    ::DestroyWindow(h);
+}
+inline void freeLibrary(HMODULE h) noexcept {
+    ::FreeLibrary(h);
+}
+inline void destroyMenu(HMENU h) noexcept {
+    ::DestroyMenu(h);
+}
+inline void destroyIcon(HICON h) noexcept {
+    ::DestroyIcon(h);
+}
+inline void destroyCursor(HCURSOR h) noexcept {
+    ::DestroyCursor(h);
+}
+template <typename T> inline void deleteObject(T h) noexcept {
+    ::DeleteObject(h);
+}
+inline void deleteDc(HDC h) noexcept {
+    ::DeleteDC(h);
+}
+inline void unhookWindowsHook(HHOOK h) noexcept {
+    ::UnhookWindowsHookEx(h);
+}
+inline void regCloseKey(HKEY h) noexcept {
+    ::RegCloseKey(h);
+}
+inline void globalFree(HGLOBAL h) noexcept {
+    ::GlobalFree(h);
+}
+inline void coTaskMemFree(void* p) noexcept {
+    ::CoTaskMemFree(p);
+}
+template <typename I> inline void comRelease(I* p) noexcept {
+    p->Release();
+}
+
+} // namespace detail
+
+// Kernel objects whose failure value is null: events, threads, processes, mutexes.
+using UniqueHandle = UniqueAny<detail::NullTraits<HANDLE, detail::closeHandle>>;
+// CreateFileW reports failure with INVALID_HANDLE_VALUE.
+using UniqueFile = UniqueAny<detail::InvalidHandleTraits<detail::closeHandle>>;
+using UniqueFind = UniqueAny<detail::InvalidHandleTraits<detail::findClose>>;
+using UniqueHwnd = UniqueAny<detail::NullTraits<HWND, detail::destroyWindow>>;
+using UniqueHmodule = UniqueAny<detail::NullTraits<HMODULE, detail::freeLibrary>>;
+using UniqueHmenu = UniqueAny<detail::NullTraits<HMENU, detail::destroyMenu>>;
+using UniqueHicon = UniqueAny<detail::NullTraits<HICON, detail::destroyIcon>>;
+using UniqueHcursor = UniqueAny<detail::NullTraits<HCURSOR, detail::destroyCursor>>;
+using UniqueHbitmap = UniqueAny<detail::NullTraits<HBITMAP, detail::deleteObject<HBITMAP>>>;
+using UniqueHbrush = UniqueAny<detail::NullTraits<HBRUSH, detail::deleteObject<HBRUSH>>>;
+using UniqueHpen = UniqueAny<detail::NullTraits<HPEN, detail::deleteObject<HPEN>>>;
+using UniqueHfont = UniqueAny<detail::NullTraits<HFONT, detail::deleteObject<HFONT>>>;
+using UniqueHrgn = UniqueAny<detail::NullTraits<HRGN, detail::deleteObject<HRGN>>>;
+using UniqueHgdiobj = UniqueAny<detail::NullTraits<HGDIOBJ, detail::deleteObject<HGDIOBJ>>>;
+// A DC of our own making (CreateCompatibleDC, CreateDCW); window DCs are WindowDc.
+using UniqueHdc = UniqueAny<detail::NullTraits<HDC, detail::deleteDc>>;
+using UniqueHhook = UniqueAny<detail::NullTraits<HHOOK, detail::unhookWindowsHook>>;
+using UniqueHkey = UniqueAny<detail::NullTraits<HKEY, detail::regCloseKey>>;
+using UniqueHglobal = UniqueAny<detail::NullTraits<HGLOBAL, detail::globalFree>>;
+// Memory from the COM task allocator (shell item lists, strings from COM calls).
+template <typename T = void>
+using UniqueCoTaskMem = UniqueAny<detail::NullTraits<T*, detail::coTaskMemFree>>;
+
+// A COM interface pointer owned by one reference: move-only like every other
+// owner. `put()` fits QueryInterface-style out-parameters; CoCreateInstance
+// wants `putVoid()`.
+template <typename I>
+class UniqueCom : public UniqueAny<detail::NullTraits<I*, detail::comRelease<I>>> {
+    using Base = UniqueAny<detail::NullTraits<I*, detail::comRelease<I>>>;
+
+  public:
+    using Base::Base;
+    I* operator->() const noexcept { return this->get(); }
+    void** putVoid() noexcept { return reinterpret_cast<void**>(this->put()); }
+};
+
+// A window's DC, owned together with its window (GetDC/ReleaseDC).
+class WindowDc {
+  public:
+    explicit WindowDc(HWND hwnd) noexcept : hwnd_(hwnd), hdc_(::GetDC(hwnd)) {}
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    ~WindowDc() {
+        if (hdc_)
+            ::ReleaseDC(hwnd_, hdc_);
+    }
+    HDC get() const noexcept { return hdc_; }
+    explicit operator bool() const noexcept { return hdc_ != nullptr; }
+
+  private:
+    HWND hwnd_;
+    HDC hdc_;
+};
+
+// BeginPaint/EndPaint for one WM_PAINT.
+class PaintDc {
+  public:
+    explicit PaintDc(HWND hwnd) noexcept : hwnd_(hwnd) { hdc_ = ::BeginPaint(hwnd, &ps_); }
+    PaintDc(const PaintDc&) = delete;
+    PaintDc& operator=(const PaintDc&) = delete;
+    ~PaintDc() { ::EndPaint(hwnd_, &ps_); }
+    HDC get() const noexcept { return hdc_; }
+    const PAINTSTRUCT& paint() const noexcept { return ps_; }
+
+  private:
+    HWND hwnd_;
+    HDC hdc_ = nullptr;
+    PAINTSTRUCT ps_{};
+};
+
+// An object selected into a DC, restored when the scope ends.
+class SelectedObject {
+  public:
+    SelectedObject(HDC hdc, HGDIOBJ obj) noexcept : hdc_(hdc), old_(::SelectObject(hdc, obj)) {}
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+    ~SelectedObject() {
+        if (old_ && old_ != HGDI_ERROR)
+            ::SelectObject(hdc_, old_);
+    }
+
+  private:
+    HDC hdc_;
+    HGDIOBJ old_;
+};
+
+} // namespace lyr::win
