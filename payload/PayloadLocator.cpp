@@ -1,0 +1,260 @@
+#include "payload/PayloadLocator.h"
+
+#include "payload/PayloadStream.h"
+#include "payload/RecordLayout.h"
+
+#include <utility>
+
+namespace lyr::payload {
+namespace {
+
+// The smallest stored size of a list item, for rejecting counts that cannot
+// fit in what is left before any item is built.
+constexpr std::uint64_t kMinItemSize = 4;
+constexpr std::uint64_t kMinPairSize = 8;
+
+// Walks the record description reading each field from the stream. The first
+// failure stops all further reading and keeps the field's path and offset.
+class RecordReader {
+  public:
+    explicit RecordReader(PayloadStream& stream) : stream_(stream) {}
+
+    bool ok() const { return !stream_.failed(); }
+    LoadError error() const {
+        return LoadError{failedField_, stream_.failedAt(), stream_.failure()};
+    }
+
+    void int32(const char* name, std::int32_t& value) {
+        field(name, [&] { return stream_.readInt32(value); });
+    }
+    void bool32(const char* name, bool& value) {
+        field(name, [&] { return stream_.readBool32(value); });
+    }
+    void text(const char* name, std::wstring& value) {
+        field(name, [&] { return stream_.readText(value); });
+    }
+    void int32s(const char* name, std::span<std::int32_t> values) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            Scope scope(*this, name, i);
+            int32("", values[i]);
+        }
+    }
+    void texts(const char* name, std::span<std::wstring> values) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            Scope scope(*this, name, i);
+            text("", values[i]);
+        }
+    }
+    void block(const char* name, StoredBlock& value, ScrambleVariant) {
+        field(name, [&] {
+            Bytes bytes;
+            if (!stream_.readBlock(bytes)) {
+                return false;
+            }
+            value.setStored(std::move(bytes));
+            return true;
+        });
+    }
+    void packedBlock(const char* name, PackedBlock& value, ScrambleVariant) {
+        field(name, [&] {
+            Bytes bytes;
+            std::int32_t plainSize = 0;
+            if (!stream_.readPackedBlock(bytes, plainSize)) {
+                return false;
+            }
+            value.setStored(std::move(bytes), plainSize);
+            return true;
+        });
+    }
+    void forms(const char* name, std::vector<FormDefinition>& forms) {
+        readList(name, kMinItemSize, [&](std::size_t i) {
+            Scope scope(*this, name, i);
+            FormDefinition form;
+            describeForm(*this, form);
+            forms.push_back(std::move(form));
+        });
+    }
+    void fileList(const char* name, std::vector<EmbeddedFile>& files) {
+        readList(name, kMinItemSize, [&](std::size_t i) {
+            Scope scope(*this, name, i);
+            EmbeddedFile file;
+            describeEmbeddedFile(*this, file);
+            files.push_back(std::move(file));
+        });
+    }
+    void fileMap(const char* name, std::map<std::wstring, EmbeddedFile>& files) {
+        readList(name, kMinPairSize, [&](std::size_t i) {
+            Scope scope(*this, name, i);
+            std::wstring key;
+            text("name", key);
+            EmbeddedFile file;
+            describeEmbeddedFile(*this, file);
+            files.insert_or_assign(std::move(key), std::move(file));
+        });
+    }
+    void valueList(const char* name, std::vector<ProtectedValue>& values) {
+        readList(name, kMinItemSize, [&](std::size_t i) {
+            Scope scope(*this, name, i);
+            ProtectedValue value;
+            protectedValue(value);
+            values.push_back(std::move(value));
+        });
+    }
+    void valueMap(const char* name, std::map<std::wstring, ProtectedValue>& values) {
+        readList(name, kMinPairSize, [&](std::size_t i) {
+            Scope scope(*this, name, i);
+            std::wstring key;
+            text("name", key);
+            ProtectedValue value;
+            protectedValue(value);
+            // A name stored twice: the later value wins.
+            values.insert_or_assign(std::move(key), std::move(value));
+        });
+    }
+
+  private:
+    // Names a list element ("forms[2]") while its fields are read.
+    class Scope {
+      public:
+        Scope(RecordReader& reader, const char* name, std::size_t index)
+            : reader_(reader), saved_(reader.prefix_.size()) {
+            reader_.prefix_ += name;
+            reader_.prefix_ += '[' + std::to_string(index) + ']';
+        }
+        ~Scope() { reader_.prefix_.resize(saved_); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+      private:
+        RecordReader& reader_;
+        std::size_t saved_;
+    };
+
+    template <class Read> void field(const char* name, Read read) {
+        if (!ok()) {
+            return;
+        }
+        if (!read()) {
+            failedField_ = prefix_;
+            if (*name != '\0') {
+                if (!failedField_.empty()) {
+                    failedField_ += '.';
+                }
+                failedField_ += name;
+            }
+        }
+    }
+
+    template <class ReadItem>
+    void readList(const char* name, std::uint64_t minItemSize, ReadItem readItem) {
+        std::int32_t count = 0;
+        int32(name, count);
+        field(name, [&] { return stream_.checkCount(count, minItemSize); });
+        for (std::int32_t i = 0; i < count && ok(); ++i) {
+            readItem(static_cast<std::size_t>(i));
+        }
+    }
+
+    // Kind 1 holds ciphertext as stored; any other kind holds the plain text,
+    // which is encrypted at once so that it exists only in encrypted form.
+    void protectedValue(ProtectedValue& value) {
+        std::int32_t kind = 0;
+        int32("kind", kind);
+        if (!ok()) {
+            return;
+        }
+        if (kind == 1) {
+            field("value", [&] {
+                Bytes cipher;
+                if (!stream_.readBlock(cipher)) {
+                    return false;
+                }
+                value.setCiphertext(std::move(cipher));
+                return true;
+            });
+        } else {
+            field("value", [&] {
+                std::wstring plain;
+                if (!stream_.readText(plain)) {
+                    return false;
+                }
+                value.setPlainText(plain);
+                return true;
+            });
+        }
+    }
+
+    PayloadStream& stream_;
+    std::string prefix_;
+    std::string failedField_;
+};
+
+bool readRecord(ByteSource& source, ProjectSettings& settings, LoadError& error,
+                std::uint64_t baseOffset) {
+    PayloadStream stream(source);
+    RecordReader reader(stream);
+    ProjectSettings fresh;
+    describeSettings(reader, fresh);
+    if (!reader.ok()) {
+        error = reader.error();
+        error.offset += baseOffset;
+        return false;
+    }
+    settings = std::move(fresh);
+    return true;
+}
+
+} // namespace
+
+std::string LoadError::message() const {
+    std::string text;
+    if (!field.empty()) {
+        text = "field " + field + " ";
+    }
+    text += "at byte offset " + std::to_string(offset) + ": " + reason;
+    return text;
+}
+
+bool readSettingsRecord(std::span<const std::uint8_t> record, ProjectSettings& settings,
+                        LoadError& error, std::uint64_t baseOffset) {
+    MemorySource source(record);
+    return readRecord(source, settings, error, baseOffset);
+}
+
+bool loadPayloadFromMemory(std::span<const std::uint8_t> file, ProjectSettings& settings,
+                           LoadError& error) {
+    MemorySource source(file);
+    if (!skipToPayload(source)) {
+        error = LoadError{"", file.size(), "no payload magic found"};
+        return false;
+    }
+    return readRecord(source, settings, error, 0);
+}
+
+bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings, LoadError& error) {
+    FileSource source(path);
+    if (!source.isOpen()) {
+        error = LoadError{"", 0, "cannot open the file"};
+        return false;
+    }
+    if (!skipToPayload(source)) {
+        error = LoadError{"", source.position(), "no payload magic found"};
+        return false;
+    }
+    return readRecord(source, settings, error, 0);
+}
+
+bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings) {
+    LoadError ignored;
+    return loadPayload(path, settings, ignored);
+}
+
+std::optional<std::uint64_t> findPayload(const std::filesystem::path& path) {
+    FileSource source(path);
+    if (!source.isOpen() || !skipToPayload(source)) {
+        return std::nullopt;
+    }
+    return source.position();
+}
+
+} // namespace lyr::payload

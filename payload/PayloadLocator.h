@@ -1,0 +1,40 @@
+// Finding a payload (any bytes, the eight magic bytes, the settings record)
+// and reading its settings record.
+#pragma once
+
+#include "payload/ProjectSettings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace lyr::payload {
+
+struct LoadError {
+    std::string field;        // e.g. "forms[1].movie"; empty when no field was reached
+    std::uint64_t offset = 0; // byte offset in the file where that field starts
+    std::string reason;
+
+    std::string message() const;
+};
+
+// Opens the file, reads from just behind the first magic and fills
+// `settings`. On failure `settings` is left as it was, so a second attempt
+// with another file starts clean.
+bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings);
+bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings, LoadError& error);
+
+// The same over bytes in memory (a whole file: bytes, magic, record).
+bool loadPayloadFromMemory(std::span<const std::uint8_t> file, ProjectSettings& settings,
+                           LoadError& error);
+
+// Reads a settings record that starts at the first byte of `record`;
+// `baseOffset` is added to the offsets reported in `error`.
+bool readSettingsRecord(std::span<const std::uint8_t> record, ProjectSettings& settings,
+                        LoadError& error, std::uint64_t baseOffset = 0);
+
+// File offset of the first byte behind the magic, or nothing.
+std::optional<std::uint64_t> findPayload(const std::filesystem::path& path);
+
+} // namespace lyr::payload

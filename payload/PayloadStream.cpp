@@ -1,0 +1,275 @@
+#include "payload/PayloadStream.h"
+
+#include "payload/Scramble.h"
+
+#include "common/text/Utf.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+namespace lyr::payload {
+namespace {
+
+constexpr std::size_t kFileBufferSize = 1 << 20;
+
+std::string bytesLeftText(std::uint64_t left) {
+    return "only " + std::to_string(left) + (left == 1 ? " byte is" : " bytes are") + " left";
+}
+
+} // namespace
+
+std::size_t ByteSource::read(std::uint8_t* out, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const auto chunk = peek();
+        if (chunk.empty()) {
+            break;
+        }
+        const std::size_t n = std::min(chunk.size(), count - done);
+        std::memcpy(out + done, chunk.data(), n);
+        consume(n);
+        done += n;
+    }
+    return done;
+}
+
+void MemorySource::consume(std::size_t count) {
+    pos_ += std::min(count, data_.size() - pos_);
+}
+
+FileSource::FileSource(const std::filesystem::path& path) : file_(openFile(path, "rb")) {
+    if (!file_) {
+        return;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        file_.reset();
+        return;
+    }
+    size_ = size;
+    // This object buffers; a second buffer in the C library would only copy.
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+}
+
+std::span<const std::uint8_t> FileSource::peek() {
+    if (bufBegin_ == bufEnd_ && file_) {
+        if (buffer_.empty()) {
+            buffer_.resize(kFileBufferSize);
+        }
+        bufBegin_ = 0;
+        bufEnd_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+    }
+    return std::span<const std::uint8_t>(buffer_).subspan(bufBegin_, bufEnd_ - bufBegin_);
+}
+
+void FileSource::consume(std::size_t count) {
+    count = std::min(count, bufEnd_ - bufBegin_);
+    bufBegin_ += count;
+    pos_ += count;
+}
+
+std::size_t FileSource::read(std::uint8_t* out, std::size_t count) {
+    if (!file_) {
+        return 0;
+    }
+    const std::size_t buffered = std::min(count, bufEnd_ - bufBegin_);
+    std::memcpy(out, buffer_.data() + bufBegin_, buffered);
+    consume(buffered);
+    std::size_t done = buffered;
+    if (count - done >= kFileBufferSize) {
+        const std::size_t direct = std::fread(out + done, 1, count - done, file_.get());
+        pos_ += direct;
+        return done + direct;
+    }
+    return done + ByteSource::read(out + done, count - done);
+}
+
+std::array<std::uint8_t, 8> payloadMagic() {
+    // Stored masked; the volatile mask keeps the compiler from folding the
+    // plain bytes back into one constant.
+    static constexpr std::uint8_t kMasked[8] = {0x14 ^ 0xA5, 0x09 ^ 0xA5, 0x13 ^ 0xA5, 0x49 ^ 0xA5,
+                                                0x49 ^ 0xA5, 0x13 ^ 0xA5, 0x09 ^ 0xA5, 0x14 ^ 0xA5};
+    static volatile std::uint8_t mask = 0xA5;
+    std::array<std::uint8_t, 8> magic{};
+    for (std::size_t i = 0; i < magic.size(); ++i) {
+        magic[i] = static_cast<std::uint8_t>(kMasked[i] ^ mask);
+    }
+    return magic;
+}
+
+bool skipToPayload(ByteSource& source) {
+    const auto magic = payloadMagic();
+    // Knuth-Morris-Pratt: after a mismatch the longest matched prefix that is
+    // also a suffix carries on, so overlapping candidates are not missed.
+    std::array<std::size_t, 8> border{};
+    for (std::size_t i = 1, k = 0; i < magic.size(); ++i) {
+        while (k > 0 && magic[i] != magic[k]) {
+            k = border[k - 1];
+        }
+        if (magic[i] == magic[k]) {
+            ++k;
+        }
+        border[i] = k;
+    }
+    std::size_t matched = 0;
+    for (;;) {
+        const auto chunk = source.peek();
+        if (chunk.empty()) {
+            return false;
+        }
+        std::size_t i = 0;
+        while (i < chunk.size()) {
+            if (matched == 0) {
+                const void* hit = std::memchr(chunk.data() + i, magic[0], chunk.size() - i);
+                if (hit == nullptr) {
+                    i = chunk.size();
+                    break;
+                }
+                i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - chunk.data());
+            }
+            const std::uint8_t b = chunk[i++];
+            while (matched > 0 && b != magic[matched]) {
+                matched = border[matched - 1];
+            }
+            if (b == magic[matched]) {
+                ++matched;
+            }
+            if (matched == magic.size()) {
+                source.consume(i);
+                return true;
+            }
+        }
+        source.consume(i);
+    }
+}
+
+bool PayloadStream::fail(std::uint64_t at, std::string why) {
+    if (!failed_) {
+        failed_ = true;
+        failedAt_ = at;
+        failure_ = std::move(why);
+    }
+    return false;
+}
+
+bool PayloadStream::readBytes(std::uint8_t* out, std::size_t count) {
+    if (failed_) {
+        return false;
+    }
+    const std::uint64_t at = position();
+    if (count > remaining()) {
+        return fail(at, std::to_string(count) + " bytes needed, " + bytesLeftText(remaining()));
+    }
+    if (source_.read(out, count) != count) {
+        return fail(at, "read error");
+    }
+    return true;
+}
+
+bool PayloadStream::readByte(std::uint8_t& value) {
+    return readBytes(&value, 1);
+}
+
+bool PayloadStream::readInt32(std::int32_t& value) {
+    std::uint8_t b[4];
+    if (!readBytes(b, sizeof b)) {
+        return false;
+    }
+    value = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+        static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    return true;
+}
+
+bool PayloadStream::readBool32(bool& value) {
+    std::int32_t raw = 0;
+    if (!readInt32(raw)) {
+        return false;
+    }
+    value = raw == 1;
+    return true;
+}
+
+bool PayloadStream::checkCount(std::int64_t count, std::uint64_t minItemSize) {
+    if (failed_) {
+        return false;
+    }
+    if (count > 0 && static_cast<std::uint64_t>(count) > remaining() / minItemSize) {
+        return fail(position(), "count " + std::to_string(count) + " cannot fit, " +
+                                    bytesLeftText(remaining()));
+    }
+    return true;
+}
+
+bool PayloadStream::readCount(std::int32_t& count, std::uint64_t& at) {
+    at = position();
+    if (!readInt32(count)) {
+        return false;
+    }
+    if (count > 0 && static_cast<std::uint64_t>(count) > remaining()) {
+        return fail(at, "count " + std::to_string(count) + " exceeds the data, " +
+                            bytesLeftText(remaining()));
+    }
+    return true;
+}
+
+bool PayloadStream::readBlock(Bytes& value) {
+    std::int32_t count = 0;
+    std::uint64_t at = 0;
+    if (!readCount(count, at)) {
+        return false;
+    }
+    if (count <= 0) {
+        value = Bytes();
+        return true;
+    }
+    try {
+        value.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return fail(at, "out of memory");
+    }
+    return readBytes(value.data(), value.size());
+}
+
+bool PayloadStream::readPackedBlock(Bytes& stored, std::int32_t& plainSize) {
+    std::int32_t count = 0;
+    std::uint64_t at = 0;
+    if (!readInt32(count) || !readInt32(plainSize)) {
+        return false;
+    }
+    at = position() - 8;
+    if (count <= 0) {
+        stored = Bytes();
+        return true;
+    }
+    if (static_cast<std::uint64_t>(count) > remaining()) {
+        return fail(at, "count " + std::to_string(count) + " exceeds the data, " +
+                            bytesLeftText(remaining()));
+    }
+    try {
+        stored.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return fail(at, "out of memory");
+    }
+    return readBytes(stored.data(), stored.size());
+}
+
+bool PayloadStream::readText(std::wstring& value, bool unscramble) {
+    Bytes bytes;
+    if (!readBlock(bytes)) {
+        return false;
+    }
+    if (unscramble) {
+        scramble(bytes, ScrambleVariant::String);
+    }
+    // The whole count is consumed; the text ends at the first zero byte.
+    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    value = lyr::text::utf8ToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::size_t>(end - bytes.begin())));
+    return true;
+}
+
+} // namespace lyr::payload
