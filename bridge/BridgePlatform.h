@@ -1,0 +1,87 @@
+// What the bridge needs from the platform, as small interfaces. The Windows
+// application supplies the real ones (MessageBoxW through the system helper,
+// OutputDebugStringW, the shell's folders); the registry falls back to the
+// null versions below, so it also runs headless in tests and tools.
+#pragma once
+
+#include <string>
+
+namespace lyr {
+
+// The type-coded message box of the system helper; answers its answer code.
+class MessageBoxSink {
+  public:
+    virtual ~MessageBoxSink() = default;
+    virtual int showMessageBox(const std::wstring& text, const std::wstring& caption,
+                               unsigned typeCode) = 0;
+};
+
+// The system debug output; each call is one complete line ending in "\n".
+class DebugTraceSink {
+  public:
+    virtual ~DebugTraceSink() = default;
+    virtual void trace(const std::wstring& line) = 0;
+};
+
+// The shell folders the API description reports, by their CSIDL meaning.
+enum class SpecialFolder {
+    Programs,
+    ProgramFiles,
+    Windows,
+    System,
+    Desktop,
+    Personal,
+    Favorites,
+    Startup,
+    Recent,
+    Fonts,
+    History,
+    Cookies,
+    NetHood,
+    StartMenu,
+    AppData,
+    CommonAdminTools,
+    CommonAppData,
+    CommonPrograms,
+    CommonStartMenu,
+    CommonStartup,
+};
+
+// Facts about the running application, read at the moment of a request.
+class HostInfo {
+  public:
+    virtual ~HostInfo() = default;
+    // No trailing backslash unless it is a drive root; empty when unknown.
+    virtual std::wstring currentDirectory() const = 0;
+    // Full path of the running executable.
+    virtual std::wstring executablePath() const = 0;
+    // Client area of a full-screen window on the primary display.
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+    // The system temporary path, ending in a backslash.
+    virtual std::wstring tempPath() const = 0;
+    // Empty when the shell cannot name the folder.
+    virtual std::wstring specialFolder(SpecialFolder folder) const = 0;
+};
+
+class NullMessageBoxSink final : public MessageBoxSink {
+  public:
+    int showMessageBox(const std::wstring&, const std::wstring&, unsigned) override { return 16; }
+};
+
+class NullDebugTraceSink final : public DebugTraceSink {
+  public:
+    void trace(const std::wstring&) override {}
+};
+
+class NullHostInfo final : public HostInfo {
+  public:
+    std::wstring currentDirectory() const override { return {}; }
+    std::wstring executablePath() const override { return {}; }
+    int screenWidth() const override { return 0; }
+    int screenHeight() const override { return 0; }
+    std::wstring tempPath() const override { return {}; }
+    std::wstring specialFolder(SpecialFolder) const override { return {}; }
+};
+
+} // namespace lyr

@@ -1,0 +1,305 @@
+#include "bridge/RuntimeRegistry.h"
+
+#include "bridge/ApiDescription.h"
+#include "bridge/CommandWire.h"
+#include "bridge/RuntimeModule.h"
+#include "bridge/TextUtil.h"
+#include "bridge/ValueCodec.h"
+#include "forms/FormInterface.h"
+
+#include <exception>
+
+namespace lyr {
+
+namespace {
+
+// The commands the bridge answers itself.
+constexpr std::wstring_view kProbe = L"lyr.hasEI";
+constexpr std::wstring_view kInitialise = L"lyr.initialise";
+constexpr std::wstring_view kInitForms = L"lyr.initforms";
+constexpr std::wstring_view kInitPresets = L"lyr.initppsv";
+constexpr std::wstring_view kFlash9Ready = L"lyr.flash9ready";
+
+// "%.6d": at least six digits, zero-padded, after the sign.
+std::wstring probeText(std::int32_t value) {
+    const bool negative = value < 0;
+    std::wstring digits = std::to_wstring(negative ? -static_cast<std::int64_t>(value) : value);
+    if (digits.size() < 6)
+        digits.insert(0, 6 - digits.size(), L'0');
+    return negative ? L"-" + digits : digits;
+}
+
+} // namespace
+
+RuntimeRegistry& RuntimeRegistry::instance() {
+    static RuntimeRegistry registry;
+    return registry;
+}
+
+RuntimeRegistry::RuntimeRegistry()
+    : messageBox_(std::make_unique<NullMessageBoxSink>()),
+      trace_(std::make_unique<NullDebugTraceSink>()), host_(std::make_unique<NullHostInfo>()) {}
+
+RuntimeRegistry::~RuntimeRegistry() {
+    shutdown();
+}
+
+void RuntimeRegistry::setMessageBoxSink(std::unique_ptr<MessageBoxSink> sink) {
+    messageBox_ = sink ? std::move(sink) : std::make_unique<NullMessageBoxSink>();
+}
+
+void RuntimeRegistry::setDebugTraceSink(std::unique_ptr<DebugTraceSink> sink) {
+    trace_ = sink ? std::move(sink) : std::make_unique<NullDebugTraceSink>();
+}
+
+void RuntimeRegistry::setHostInfo(std::unique_ptr<HostInfo> host) {
+    host_ = host ? std::move(host) : std::make_unique<NullHostInfo>();
+}
+
+bool RuntimeRegistry::addModule(const std::wstring& name, RuntimeModule* module) {
+    std::unique_lock lock(modulesMutex_);
+    return modules_.try_emplace(name, module).second;
+}
+
+RuntimeModule* RuntimeRegistry::findModule(std::wstring_view name) const {
+    std::shared_lock lock(modulesMutex_);
+    const auto it = modules_.find(name);
+    return it == modules_.end() ? nullptr : it->second;
+}
+
+std::vector<std::wstring> RuntimeRegistry::moduleNames() const {
+    std::shared_lock lock(modulesMutex_);
+    std::vector<std::wstring> names;
+    names.reserve(modules_.size());
+    for (const auto& entry : modules_)
+        names.push_back(entry.first);
+    return names;
+}
+
+void RuntimeRegistry::addExtensionLibrary(std::unique_ptr<ExtensionLibrary> library) {
+    if (library)
+        libraries_.push_back(std::move(library));
+}
+
+bool RuntimeRegistry::addForm(int id, FormInterface* form) {
+    std::unique_lock lock(formsMutex_);
+    return forms_.try_emplace(id, form).second;
+}
+
+bool RuntimeRegistry::removeForm(int id) {
+    std::unique_lock lock(formsMutex_);
+    return forms_.erase(id) > 0;
+}
+
+FormInterface* RuntimeRegistry::findFormById(int id) const {
+    std::shared_lock lock(formsMutex_);
+    const auto it = forms_.find(id);
+    return it == forms_.end() ? nullptr : it->second;
+}
+
+FormInterface* RuntimeRegistry::findFormByName(std::wstring_view name) const {
+    std::shared_lock lock(formsMutex_);
+    for (const auto& [id, form] : forms_) {
+        if (form != nullptr && form->name == name)
+            return form;
+    }
+    return nullptr;
+}
+
+std::wstring RuntimeRegistry::handleExternalCall(std::wstring_view request) {
+    // This runs inside the player's notification: nothing may escape it.
+    try {
+        const wire::ExternalCall call = wire::cutExternalCall(request);
+        return dispatchCommand(call.name, call.formIdText, call.argumentsText);
+    } catch (...) {
+        return {};
+    }
+}
+
+std::wstring RuntimeRegistry::dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
+                                              std::wstring_view argumentsText) {
+    std::wstring line;
+    line.reserve(name.size() + argumentsText.size() + 4);
+    line.append(name).append(L" - ").append(argumentsText).append(L"\n");
+    trace_->trace(line);
+    return wire::escapeResult(answerCommand(name, formIdText, argumentsText));
+}
+
+std::wstring RuntimeRegistry::answerCommand(std::wstring_view name, std::wstring_view formIdText,
+                                            std::wstring_view argumentsText) {
+    if (name == kProbe) {
+        // Wraps instead of overflowing after 2^31 probes.
+        const auto count = static_cast<std::int32_t>(probeCounter_.fetch_add(1));
+        return probeText(count);
+    }
+    if (name == kInitialise)
+        return apiDescription();
+    if (name == kInitForms)
+        return formsList(TextUtil::toInt(formIdText));
+    if (name == kInitPresets)
+        return L"invalid";
+    if (name == kFlash9Ready) {
+        if (FormInterface* form = findFormById(TextUtil::toInt(formIdText)))
+            form->callbackMode = true;
+        return {};
+    }
+    return invokeModuleMethod(name, formIdText, argumentsText);
+}
+
+std::wstring RuntimeRegistry::invokeModuleMethod(std::wstring_view name,
+                                                 std::wstring_view formIdText,
+                                                 std::wstring_view argumentsText) {
+    const size_t dot = name.rfind(L'.');
+    if (dot == std::wstring_view::npos)
+        return {};
+    const std::wstring moduleName(name.substr(0, dot));
+    const std::wstring methodName(name.substr(dot + 1));
+
+    RuntimeModule* module = nullptr;
+    {
+        std::shared_lock lock(modulesMutex_);
+        const auto it = modules_.find(moduleName);
+        if (it == modules_.end()) {
+            lock.unlock();
+            showRuntimeError(L"Error: couldn't locate runtime module: " + moduleName);
+            return {};
+        }
+        module = it->second;
+    }
+    if (module == nullptr)
+        return {};
+
+    ModuleMethod* method = module->findMethod(methodName);
+    if (method == nullptr) {
+        showRuntimeError(L"Error: couldn't locate method '" + methodName +
+                         L"' in runtime module: " + moduleName);
+        return {};
+    }
+
+    ArgumentList arguments;
+    wire::parseArguments(argumentsText, arguments);
+    for (auto& argument : arguments)
+        wire::unescapeArgument(argument);
+
+    FormInterface* form = findFormById(TextUtil::toInt(formIdText));
+    if (form == nullptr)
+        return {};
+
+    try {
+        const wchar_t* result = method->invoke(form, arguments);
+        return result != nullptr ? std::wstring(result) : std::wstring();
+    } catch (...) {
+        // A method (possibly from an extension file) that throws must not take
+        // the window procedure down; the movie gets an empty result.
+        trace_->trace(L"exception in " + std::wstring(name) + L"\n");
+        return {};
+    }
+}
+
+void RuntimeRegistry::showRuntimeError(const std::wstring& text) {
+    messageBox_->showMessageBox(text, std::wstring(kRuntimeErrorCaption), kRuntimeErrorBoxType);
+}
+
+void RuntimeRegistry::parseArguments(std::wstring_view argumentsText, ArgumentList& out) const {
+    wire::parseArguments(argumentsText, out);
+}
+
+std::wstring RuntimeRegistry::stripQuotes(std::wstring_view text) const {
+    return ValueCodec::stripQuotes(text);
+}
+
+std::wstring RuntimeRegistry::quoteForMovie(std::wstring_view text) const {
+    return ValueCodec::quoteForMovie(text);
+}
+
+std::wstring RuntimeRegistry::listToArrayText(std::wstring_view list,
+                                              std::wstring_view separator) const {
+    return ValueCodec::listToArrayText(list, separator);
+}
+
+std::wstring RuntimeRegistry::apiDescription() const {
+    return buildApiDescription(moduleNames(), *host_);
+}
+
+std::wstring RuntimeRegistry::formsList(int requestingFormId) const {
+    std::vector<FormsListEntry> entries;
+    {
+        std::shared_lock lock(formsMutex_);
+        entries.reserve(forms_.size());
+        for (const auto& [id, form] : forms_) {
+            if (form != nullptr)
+                entries.push_back({id, form->name, form->transparent});
+        }
+    }
+    return buildFormsList(entries, requestingFormId);
+}
+
+bool RuntimeRegistry::startPolling() {
+    return pollThread_.start(
+        [this](const std::atomic<bool>& stopRequested) { tickModules(stopRequested); },
+        kPollPeriod);
+}
+
+void RuntimeRegistry::setPollingEnabled() {
+    pollingEnabled_.store(true);
+}
+
+void RuntimeRegistry::tickModules(const std::atomic<bool>& stopRequested) {
+    if (!pollingEnabled_.load())
+        return;
+    std::vector<RuntimeModule*> modules;
+    {
+        std::shared_lock lock(modulesMutex_);
+        modules.reserve(modules_.size());
+        for (const auto& entry : modules_) {
+            if (entry.second != nullptr)
+                modules.push_back(entry.second);
+        }
+    }
+    // After a stop request nothing but the stop flag may be touched: the
+    // registry may already be shutting down around a pass that overran.
+    for (RuntimeModule* module : modules) {
+        if (stopRequested.load())
+            return;
+        module->tick();
+    }
+}
+
+bool RuntimeRegistry::stopPolling() {
+    if (!pollThread_.running())
+        return true;
+    const bool stopped = pollThread_.stop(kPollStopTimeout);
+    if (!stopped) {
+        pollThreadAbandoned_ = true;
+        trace_->trace(L"poll thread did not stop within 10 s; left running\n");
+    }
+    return stopped;
+}
+
+void RuntimeRegistry::shutdown() {
+    stopPolling();
+    if (pollThreadAbandoned_) {
+        // A tick is still running inside some module: releasing methods or
+        // unloading files under it would pull code and data from beneath it.
+        // Leave the libraries loaded for the rest of the process.
+        for (auto& library : libraries_)
+            static_cast<void>(library.release());
+    } else {
+        for (auto& library : libraries_) {
+            for (RuntimeModule* module : library->instances()) {
+                if (module != nullptr)
+                    module->releaseMethods();
+            }
+            library.reset();
+        }
+    }
+    libraries_.clear();
+    {
+        std::unique_lock lock(modulesMutex_);
+        modules_.clear();
+    }
+    std::unique_lock lock(formsMutex_);
+    forms_.clear();
+}
+
+} // namespace lyr

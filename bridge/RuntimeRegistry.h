@@ -1,0 +1,124 @@
+// The one place that knows the runtime modules by name and the forms by id,
+// and answers every command a movie sends.
+//
+// Threads: commands, registration and shutdown run on the UI thread. The poll
+// thread ticks the modules. Other threads (the Timer module's callbacks) look
+// forms up while the UI thread adds and removes them; the form map is guarded
+// by a reader-writer lock, so a lookup sees the map before or after a change,
+// never during one. A form pointer handed out stays valid because forms are
+// owned by the application until shutdown, not by this map.
+#pragma once
+
+#include "bridge/ArgumentList.h"
+#include "bridge/BridgePlatform.h"
+#include "bridge/ExtensionLibrary.h"
+#include "bridge/PollThread.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lyr {
+
+class FormInterface;
+class RuntimeModule;
+
+inline constexpr std::wstring_view kRuntimeErrorCaption = L"RUNTIME ERROR";
+// Warning icon and a single OK button, in the system helper's type codes.
+inline constexpr unsigned kRuntimeErrorBoxType = 0x108;
+inline constexpr std::chrono::milliseconds kPollPeriod{40};
+inline constexpr std::chrono::milliseconds kPollStopTimeout{10000};
+
+class RuntimeRegistry {
+  public:
+    // The process-wide registry, created on first use.
+    static RuntimeRegistry& instance();
+
+    RuntimeRegistry();
+    RuntimeRegistry(const RuntimeRegistry&) = delete;
+    RuntimeRegistry& operator=(const RuntimeRegistry&) = delete;
+    ~RuntimeRegistry();
+
+    // Platform services; null restores the silent default. Set them during
+    // start-up, before any command arrives.
+    void setMessageBoxSink(std::unique_ptr<MessageBoxSink> sink);
+    void setDebugTraceSink(std::unique_ptr<DebugTraceSink> sink);
+    void setHostInfo(std::unique_ptr<HostInfo> host);
+
+    // Modules. A name already present keeps its first module. The registry
+    // does not own modules.
+    bool addModule(const std::wstring& name, RuntimeModule* module);
+    RuntimeModule* findModule(std::wstring_view name) const;
+    std::vector<std::wstring> moduleNames() const;
+
+    // Takes a loaded extension file; its modules are registered separately.
+    void addExtensionLibrary(std::unique_ptr<ExtensionLibrary> library);
+
+    // Forms, not owned. An id already present keeps its first form.
+    bool addForm(int id, FormInterface* form);
+    bool removeForm(int id);
+    FormInterface* findFormById(int id) const;
+    // The form of smallest id whose name equals `name` exactly.
+    FormInterface* findFormByName(std::wstring_view name) const;
+
+    // The player's invocation request in, the escaped result text out.
+    // Never throws.
+    std::wstring handleExternalCall(std::wstring_view request);
+    std::wstring dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
+                                 std::wstring_view argumentsText);
+    void parseArguments(std::wstring_view argumentsText, ArgumentList& out) const;
+
+    std::wstring stripQuotes(std::wstring_view text) const;
+    std::wstring quoteForMovie(std::wstring_view text) const;
+    std::wstring listToArrayText(std::wstring_view list, std::wstring_view separator) const;
+
+    std::wstring apiDescription() const;
+    std::wstring formsList(int requestingFormId) const;
+
+    // Starts the poll thread (extension loading does, once a folder loaded
+    // completely). Its passes tick nothing until setPollingEnabled.
+    bool startPolling();
+    void setPollingEnabled();
+    // Stops the poll thread; see PollThread::stop. False when the thread
+    // did not end in time and was left running.
+    bool stopPolling();
+    bool pollThreadRunning() const { return pollThread_.running(); }
+    std::uint64_t pollPasses() const { return pollThread_.passes(); }
+
+    // Stops polling, releases and unloads the extension libraries and forgets
+    // every module and form. Safe to call more than once.
+    void shutdown();
+
+  private:
+    std::wstring answerCommand(std::wstring_view name, std::wstring_view formIdText,
+                               std::wstring_view argumentsText);
+    std::wstring invokeModuleMethod(std::wstring_view name, std::wstring_view formIdText,
+                                    std::wstring_view argumentsText);
+    void showRuntimeError(const std::wstring& text);
+    void tickModules(const std::atomic<bool>& stopRequested);
+
+    // The members follow the order of the registry's record: libraries,
+    // modules, forms, poll thread, polling switch.
+    std::vector<std::unique_ptr<ExtensionLibrary>> libraries_;
+    mutable std::shared_mutex modulesMutex_;
+    std::map<std::wstring, RuntimeModule*, std::less<>> modules_;
+    mutable std::shared_mutex formsMutex_;
+    std::map<int, FormInterface*> forms_;
+    PollThread pollThread_;
+    bool pollThreadAbandoned_ = false;
+    std::atomic<bool> pollingEnabled_{false};
+
+    std::atomic<std::uint32_t> probeCounter_{0};
+    std::unique_ptr<MessageBoxSink> messageBox_;
+    std::unique_ptr<DebugTraceSink> trace_;
+    std::unique_ptr<HostInfo> host_;
+};
+
+} // namespace lyr
