@@ -1,0 +1,188 @@
+#include "tools/packer/PayloadWriter.h"
+
+#include "payload/PayloadStream.h"
+#include "payload/RecordLayout.h"
+#include "payload/Scramble.h"
+
+#include "common/text/Utf.h"
+
+#include <limits>
+
+namespace lyr::pack {
+namespace {
+
+using namespace lyr::payload;
+
+constexpr std::size_t kMaxCount =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+
+// Walks the record description writing every field the stored versions gate in.
+class RecordWriter {
+  public:
+    explicit RecordWriter(PayloadWriter& out) : out_(out) {}
+
+    const std::string& error() const { return error_; }
+
+    void int32(const char*, const std::int32_t& value) { out_.int32(value); }
+    void bool32(const char*, const bool& value) { out_.bool32(value); }
+    void text(const char* name, const std::wstring& value) {
+        const std::string utf8 = lyr::text::wideToUtf8(value);
+        if (checkSize(name, utf8.size())) {
+            out_.textBytes(utf8);
+        }
+    }
+    void int32s(const char*, std::span<const std::int32_t> values) {
+        for (const std::int32_t v : values) {
+            out_.int32(v);
+        }
+    }
+    void texts(const char* name, std::span<const std::wstring> values) {
+        for (const std::wstring& v : values) {
+            text(name, v);
+        }
+    }
+    void block(const char* name, const StoredBlock& value, ScrambleVariant) {
+        if (checkSize(name, value.size())) {
+            out_.block(value.stored());
+        }
+    }
+    void packedBlock(const char* name, const PackedBlock& value, ScrambleVariant) {
+        if (checkSize(name, value.stored().size())) {
+            out_.packedBlock(value.stored(), value.plainSize());
+        }
+    }
+    void forms(const char* name, const std::vector<FormDefinition>& forms) {
+        count(name, forms.size());
+        for (const FormDefinition& form : forms) {
+            describeForm(*this, form);
+        }
+    }
+    void fileList(const char* name, const std::vector<EmbeddedFile>& files) {
+        count(name, files.size());
+        for (const EmbeddedFile& file : files) {
+            describeEmbeddedFile(*this, file);
+        }
+    }
+    void fileMap(const char* name, const std::map<std::wstring, EmbeddedFile>& files) {
+        count(name, files.size());
+        for (const auto& [key, file] : files) {
+            text(name, key);
+            describeEmbeddedFile(*this, file);
+        }
+    }
+    void valueList(const char* name, const std::vector<ProtectedValue>& values) {
+        count(name, values.size());
+        for (const ProtectedValue& value : values) {
+            protectedValue(name, value);
+        }
+    }
+    void valueMap(const char* name, const std::map<std::wstring, ProtectedValue>& values) {
+        count(name, values.size());
+        for (const auto& [key, value] : values) {
+            text(name, key);
+            protectedValue(name, value);
+        }
+    }
+
+  private:
+    // Values are always written as kind 1: ciphertext, never plain text.
+    void protectedValue(const char* name, const ProtectedValue& value) {
+        out_.int32(1);
+        if (checkSize(name, value.ciphertext().size())) {
+            out_.block(value.ciphertext());
+        }
+    }
+    void count(const char* name, std::size_t n) {
+        if (checkSize(name, n)) {
+            out_.int32(static_cast<std::int32_t>(n));
+        }
+    }
+    bool checkSize(const char* name, std::size_t n) {
+        if (n > kMaxCount) {
+            if (error_.empty()) {
+                error_ = std::string(name) + " is too large for the payload format";
+            }
+            out_.int32(0);
+            return false;
+        }
+        return true;
+    }
+
+    PayloadWriter& out_;
+    std::string error_;
+};
+
+void putLe32(Bytes& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+}
+
+} // namespace
+
+void PayloadWriter::magic() {
+    const auto m = payloadMagic();
+    out_.insert(out_.end(), m.begin(), m.end());
+}
+
+void PayloadWriter::int32(std::int32_t value) {
+    putLe32(out_, static_cast<std::uint32_t>(value));
+}
+
+void PayloadWriter::text(std::wstring_view value) {
+    textBytes(lyr::text::wideToUtf8(value));
+}
+
+void PayloadWriter::textBytes(std::string_view utf8) {
+    Bytes bytes(utf8.begin(), utf8.end());
+    scramble(bytes, ScrambleVariant::String);
+    block(bytes);
+}
+
+void PayloadWriter::block(std::span<const std::uint8_t> stored) {
+    int32(static_cast<std::int32_t>(stored.size()));
+    raw(stored);
+}
+
+void PayloadWriter::packedBlock(std::span<const std::uint8_t> stored, std::int32_t plainSize) {
+    int32(static_cast<std::int32_t>(stored.size()));
+    int32(plainSize);
+    raw(stored);
+}
+
+void PayloadWriter::raw(std::span<const std::uint8_t> bytes) {
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+}
+
+namespace {
+
+bool writeRecordInto(PayloadWriter& out, const ProjectSettings& settings, std::string& error) {
+    RecordWriter writer(out);
+    describeSettings(writer, settings);
+    if (!writer.error().empty()) {
+        error = writer.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Bytes> writeSettingsRecord(const ProjectSettings& settings, std::string& error) {
+    PayloadWriter out;
+    if (!writeRecordInto(out, settings, error)) {
+        return std::nullopt;
+    }
+    return out.take();
+}
+
+std::optional<Bytes> buildPayload(const ProjectSettings& settings, std::string& error) {
+    PayloadWriter out;
+    out.magic();
+    if (!writeRecordInto(out, settings, error)) {
+        return std::nullopt;
+    }
+    return out.take();
+}
+
+} // namespace lyr::pack

@@ -1,0 +1,173 @@
+#include "tools/swf/SwfWriter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace lyr::swf {
+namespace {
+
+constexpr std::int64_t kTwipsPerPixel = 20;
+// RECT coordinates are signed and at most 31 bits wide (a 5-bit count).
+constexpr std::int64_t kMaxTwips = (std::int64_t{1} << 30) - 1;
+
+void putU16(std::string& out, std::uint32_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void putU32(std::string& out, std::uint32_t v) {
+    putU16(out, v & 0xFFFF);
+    putU16(out, v >> 16);
+}
+
+// Bits are filled from the most significant end of each byte.
+class BitWriter {
+  public:
+    explicit BitWriter(std::string& out) : out_(out) {}
+    void put(std::uint32_t value, unsigned bits) {
+        for (unsigned i = bits; i-- > 0;) {
+            acc_ = static_cast<std::uint8_t>(acc_ << 1 | ((value >> i) & 1));
+            if (++used_ == 8) {
+                flush();
+            }
+        }
+    }
+    void flush() {
+        if (used_ > 0) {
+            out_.push_back(static_cast<char>(acc_ << (8 - used_)));
+            acc_ = 0;
+            used_ = 0;
+        }
+    }
+
+  private:
+    std::string& out_;
+    std::uint8_t acc_ = 0;
+    unsigned used_ = 0;
+};
+
+// Bits of a two's-complement field that holds v.
+unsigned signedBits(std::int64_t v) {
+    unsigned bits = 1;
+    while (v < -(std::int64_t{1} << (bits - 1)) || v >= (std::int64_t{1} << (bits - 1))) {
+        ++bits;
+    }
+    return bits;
+}
+
+void putRect(std::string& out, std::int64_t xMax, std::int64_t yMax) {
+    const std::int64_t values[4] = {0, xMax, 0, yMax};
+    unsigned bits = 1;
+    for (const std::int64_t v : values) {
+        bits = std::max(bits, signedBits(v));
+    }
+    BitWriter w(out);
+    w.put(bits, 5);
+    for (const std::int64_t v : values) {
+        w.put(static_cast<std::uint32_t>(v), bits);
+    }
+    w.flush();
+}
+
+void putTag(std::string& out, std::uint16_t code, std::string_view body, TagLength length) {
+    const bool longForm = length == TagLength::Long || body.size() >= 0x3F;
+    if (longForm) {
+        putU16(out, static_cast<std::uint32_t>(code) << 6 | 0x3F);
+        putU32(out, static_cast<std::uint32_t>(body.size()));
+    } else {
+        putU16(out,
+               static_cast<std::uint32_t>(code) << 6 | static_cast<std::uint32_t>(body.size()));
+    }
+    out.append(body);
+}
+
+} // namespace
+
+std::optional<std::string> headerProblem(const MovieHeader& h) {
+    if (h.version == 0) {
+        return "the SWF version must be 1 or more";
+    }
+    if (h.compressed && h.version < 6) {
+        return "compressed (CWS) movies need SWF version 6 or later";
+    }
+    if (h.width < 0 || h.height < 0 || h.width * kTwipsPerPixel > kMaxTwips ||
+        h.height * kTwipsPerPixel > kMaxTwips) {
+        return "the stage size must be between 0 and " +
+               std::to_string(kMaxTwips / kTwipsPerPixel) + " pixels";
+    }
+    if (!(h.frameRate >= 0.0 && h.frameRate < 256.0)) {
+        return "the frame rate must be at least 0 and below 256";
+    }
+    return std::nullopt;
+}
+
+SwfWriter::SwfWriter(MovieHeader header) : header_(header) {}
+
+void SwfWriter::addTag(std::uint16_t code, std::string_view body, TagLength length) {
+    if (code > 0x3FF) {
+        throw std::invalid_argument("SWF tag codes have 10 bits");
+    }
+    putTag(tags_, code, body, length);
+}
+
+void SwfWriter::setBackgroundColor(Rgb colour) {
+    const char body[3] = {static_cast<char>(colour.r), static_cast<char>(colour.g),
+                          static_cast<char>(colour.b)};
+    addTag(kTagSetBackgroundColor, std::string_view(body, sizeof body));
+}
+
+void SwfWriter::showFrame() {
+    if (frames_ == 0xFFFF) {
+        throw std::length_error("an SWF movie has at most 65535 frames");
+    }
+    addTag(kTagShowFrame, {});
+    ++frames_;
+}
+
+std::string SwfWriter::finish() const {
+    if (const auto problem = headerProblem(header_)) {
+        throw std::invalid_argument(*problem);
+    }
+    std::string body;
+    putRect(body, header_.width * kTwipsPerPixel, header_.height * kTwipsPerPixel);
+    const auto rate = static_cast<std::uint32_t>(std::lround(header_.frameRate * 256.0));
+    putU16(body, std::min<std::uint32_t>(rate, 0xFFFF));
+    putU16(body, frames_);
+    if (header_.version >= 8) {
+        std::string attributes;
+        putU32(attributes, header_.fileAttributes);
+        putTag(body, kTagFileAttributes, attributes, TagLength::Auto);
+    }
+    body += tags_;
+    putTag(body, kTagEnd, {}, TagLength::Auto);
+
+    std::string file = header_.compressed ? "CWS" : "FWS";
+    file.push_back(static_cast<char>(header_.version));
+    putU32(file, static_cast<std::uint32_t>(8 + body.size()));
+    if (!header_.compressed) {
+        return file + body;
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(body.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(body.data()), static_cast<uLong>(body.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
+        throw std::runtime_error("zlib could not compress the movie");
+    }
+    packed.resize(packedSize);
+    return file + packed;
+}
+
+std::string simpleMovie(const MovieHeader& header, Rgb background, std::uint16_t frames) {
+    SwfWriter writer(header);
+    writer.setBackgroundColor(background);
+    for (std::uint16_t i = 0; i < frames; ++i) {
+        writer.showFrame();
+    }
+    return writer.finish();
+}
+
+} // namespace lyr::swf
