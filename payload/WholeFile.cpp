@@ -1,6 +1,7 @@
 #include "payload/WholeFile.h"
 
-#include <new>
+#include <exception>
+#include <system_error>
 #include <string>
 
 namespace lyr::payload {
@@ -35,6 +36,11 @@ FilePtr openFile(const std::filesystem::path& path, const char* mode) {
 }
 
 std::optional<Bytes> readWholeFile(const std::filesystem::path& path) {
+    // Folders open on some systems and report absurd sizes.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return std::nullopt;
+    }
     const FilePtr file = openFile(path, "rb");
     if (!file || !seekTo(file.get(), 0, SEEK_END)) {
         return std::nullopt;
@@ -50,7 +56,7 @@ std::optional<Bytes> readWholeFile(const std::filesystem::path& path) {
             return std::nullopt;
         }
         return content;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) { // bad_alloc, or length_error for sizes past max_size
         return std::nullopt;
     }
 }
