@@ -97,7 +97,7 @@ void BM_LongRequest(benchmark::State& state) {
         std::wstring result = setup.registry.handleExternalCall(request);
         benchmark::DoNotOptimize(result.data());
     }
-    state.SetComplexityN(static_cast<benchmark::ComplexityN>(request.size()));
+    state.SetComplexityN(static_cast<int64_t>(request.size()));
 }
 BENCHMARK(BM_LongRequest)
     ->RangeMultiplier(2)
