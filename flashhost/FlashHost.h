@@ -1,0 +1,86 @@
+// The runtime's view of the Flash player: a kit that loads the player code
+// once per process and makes player windows, and a host object per player
+// window with every player operation. The stand-in kit (standin/StandInKit.h)
+// implements both; a kit for the real control can be added beside it.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lyr::flash {
+
+// One player window. Every operation is a message to the window (see
+// FlashMessages.h) and reports an HRESULT.
+class FlashHost {
+  public:
+    virtual ~FlashHost() = default;
+
+    virtual HWND window() const = 0;
+
+    virtual HRESULT loadMovieFromMemory(std::span<const std::uint8_t> data) = 0;
+    virtual HRESULT setRightButtonPassThrough(bool on) = 0;
+    virtual HRESULT setHostAlpha(int alpha) = 0;
+    virtual HRESULT callFunction(const std::wstring& request, std::wstring& response) = 0;
+    virtual HRESULT setReturnValue(const std::wstring& value) = 0;
+    virtual HRESULT gotoFrame(long frame) = 0;
+    virtual HRESULT loadMovie(int layer, const std::wstring& url) = 0;
+    virtual HRESULT tGotoLabel(const std::wstring& target, const std::wstring& label) = 0;
+    virtual HRESULT setVariable(const std::wstring& name, const std::wstring& value) = 0;
+    virtual HRESULT getVariable(const std::wstring& name, std::wstring& value) = 0;
+    virtual HRESULT setScaleMode(int mode) = 0;
+    virtual HRESULT setAlignMode(int mode) = 0;
+    virtual HRESULT setBackgroundColor(long rgb) = 0;
+    virtual HRESULT setMovie(const std::wstring& path) = 0;
+    virtual HRESULT setWMode(const std::wstring& mode) = 0;
+    virtual HRESULT setBase(const std::wstring& path) = 0;
+    virtual HRESULT setScale(const std::wstring& scale) = 0;
+    virtual HRESULT setBGColor(const std::wstring& color) = 0;
+    virtual HRESULT setFlashVars(const std::wstring& vars) = 0;
+};
+
+// Serves a URL the movie requests: S_OK with a stream positioned at its
+// start (the kit releases it), or a failure code to let the next handler or
+// the player itself try. Called on the player's thread; must not throw.
+using ResourceHandler = HRESULT (*)(void* context, const wchar_t* url, IStream** stream);
+using ResourceHandlerId = unsigned;
+
+struct PlayerWindowSpec {
+    HWND parent = nullptr; // the form window: parent, or owner of a transparent player
+    RECT rect{};           // client area of the parent, or screen rectangle when transparent
+    bool transparent = false;
+    HINSTANCE instance = nullptr;
+};
+
+class FlashKit {
+  public:
+    virtual ~FlashKit() = default;
+
+    // Checks and takes the player code (BIN 135). False for missing or damaged code.
+    virtual bool loadPlayerCode(std::span<const std::uint8_t> code) = 0;
+    virtual bool playerCodeLoaded() const = 0;
+
+    // Handlers are asked in the order they were added; the first S_OK wins.
+    virtual ResourceHandlerId addResourceHandler(ResourceHandler handler, void* context) = 0;
+    virtual void removeResourceHandler(ResourceHandlerId id) = 0;
+
+    // More than 15 bits per pixel and UpdateLayeredWindow in user32.
+    virtual bool transparencyAvailable() const = 0;
+
+    // A normal player is a child (WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | 1)
+    // over the rectangle; a transparent one a layered popup (WS_POPUP | 1)
+    // owned by the parent. Null without player code or when the window fails.
+    // The host destroys its window when it is destroyed first; destroying the
+    // parent first is fine too. Players must go before their kit.
+    virtual std::unique_ptr<FlashHost> createPlayer(const PlayerWindowSpec& spec) = 0;
+};
+
+// Takes the executable's own BIN resource `id` as player code.
+bool loadPlayerCodeFromResource(FlashKit& kit, HMODULE module, int id = 135);
+
+} // namespace lyr::flash

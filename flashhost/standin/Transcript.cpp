@@ -1,0 +1,54 @@
+#include "flashhost/standin/Transcript.h"
+
+#include "common/text/Utf.h"
+
+#include <fstream>
+
+namespace lyr::flash {
+namespace {
+
+void appendEscaped(std::string& out, std::wstring_view field) {
+    for (char c : text::wideToUtf8(field)) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+std::string transcriptLine(int player, std::string_view event,
+                           const std::vector<std::wstring>& fields) {
+    std::string line = std::to_string(player);
+    line += '\t';
+    line += event;
+    for (const std::wstring& field : fields) {
+        line += '\t';
+        appendEscaped(line, field);
+    }
+    line += '\n';
+    return line;
+}
+
+void Transcript::write(int player, std::string_view event,
+                       const std::vector<std::wstring>& fields) const {
+    std::string line = transcriptLine(player, event, fields);
+    std::ofstream out(file_, std::ios::binary | std::ios::app);
+    out.write(line.data(), std::streamsize(line.size()));
+}
+
+} // namespace lyr::flash
