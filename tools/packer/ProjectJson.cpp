@@ -295,7 +295,7 @@ class JsonReader {
             }
             ++sources;
             if (!v.is_string()) {
-                fail(field, "." + key + " must be a text");
+                fail(field + "." + key, "must be a text");
                 return std::nullopt;
             }
             const std::string& s = v.get_ref<const std::string&>();
@@ -306,7 +306,7 @@ class JsonReader {
             } else if (key == "hex") {
                 content = fromHex(s);
                 if (!content) {
-                    fail(field, ".hex is not an even count of hexadecimal digits");
+                    fail(field + ".hex", "is not an even count of hexadecimal digits");
                 }
             } else {
                 fail(field, "has an unknown key \"" + key + "\"");
@@ -351,7 +351,7 @@ class JsonReader {
                    spec["ciphertext"].is_string()) {
             auto cipher = fromHex(spec["ciphertext"].get_ref<const std::string&>());
             if (!cipher) {
-                fail(field, ".ciphertext is not an even count of hexadecimal digits");
+                fail(field + ".ciphertext", "is not an even count of hexadecimal digits");
             } else {
                 value.setCiphertext(std::move(*cipher));
             }
@@ -429,8 +429,10 @@ class JsonDumper {
             out_[name].push_back(lyr::text::wideToUtf8(v));
         }
     }
+    // Empty blocks appear as "" so that every field of the version is listed.
     void block(const char* name, const StoredBlock& value, ScrambleVariant variant) {
         if (value.empty()) {
+            out_[name] = "";
             return;
         }
         StoredFileInfo info{joinField(field_, name),
@@ -443,6 +445,7 @@ class JsonDumper {
     }
     void packedBlock(const char* name, const PackedBlock& value, ScrambleVariant variant) {
         if (value.empty()) {
+            out_[name] = "";
             return;
         }
         StoredFileInfo info{joinField(field_, name),
