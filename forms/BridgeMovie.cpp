@@ -1,0 +1,38 @@
+#include "forms/BridgeMovie.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace lyr::forms {
+namespace {
+
+std::wstring numbered(int formId, const wchar_t* extension) {
+    // The number is the id plus one, computed wide so the largest id does not overflow.
+    return L"~swd" + std::to_wstring(static_cast<long long>(formId) + 1) + extension;
+}
+
+} // namespace
+
+std::wstring bridgedMovieFileName(int formId) {
+    return numbered(formId, L".dat");
+}
+
+std::wstring bridgeMovieFileName(int formId) {
+    return numbered(formId, L".swf");
+}
+
+std::optional<std::vector<std::uint8_t>> prepareBridgeMovie(std::span<const std::uint8_t> bridge,
+                                                            int formId) {
+    const auto at = std::search(
+        bridge.begin(), bridge.end(), kFormIdMarker.begin(), kFormIdMarker.end(),
+        [](std::uint8_t byte, char marker) { return byte == static_cast<std::uint8_t>(marker); });
+    if (at == bridge.end())
+        return std::nullopt;
+    char digits[16] = {};
+    std::snprintf(digits, sizeof digits, "%.6d", formId);
+    std::vector<std::uint8_t> out(bridge.begin(), bridge.end());
+    std::copy_n(digits, kFormIdMarker.size(), out.begin() + (at - bridge.begin()));
+    return out;
+}
+
+} // namespace lyr::forms
