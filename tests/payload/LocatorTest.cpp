@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/resource.h>
 #endif
 
@@ -195,7 +198,10 @@ TEST(PayloadStream, FailureSticksAndKeepsTheFirstPlace) {
 
 std::uint64_t peakMemoryKiB() {
 #ifdef _WIN32
-    return 0;
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakWorkingSetSize / 1024;
 #else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

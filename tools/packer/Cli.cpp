@@ -218,6 +218,8 @@ int writeSwf(const SwfOptions& o, std::ostream& out, std::ostream& err) {
 int runLyrpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CLI::App app{"lyrpack: packs projects into projectors and inspects them", "lyrpack"};
     app.require_subcommand(1);
+    // Absolute paths start with '/' natively; they are never options.
+    app.allow_windows_style_options(false);
 
     std::string project, runtime, output;
     bool sideFile = false;
