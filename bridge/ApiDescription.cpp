@@ -26,7 +26,7 @@ struct Property {
     std::wstring_view access;
     Source source = Source::None;
     std::wstring_view literal = {};
-    SpecialFolder folder = SpecialFolder::Programs;
+    ShellFolder folder = ShellFolder::Programs;
 };
 
 constexpr Property lit(std::wstring_view name, std::wstring_view type, std::wstring_view access,
@@ -42,7 +42,7 @@ constexpr Property filled(std::wstring_view name, Source source) {
     return {name, L"string", L"ppsv", source};
 }
 
-constexpr Property folder(std::wstring_view name, SpecialFolder which) {
+constexpr Property folder(std::wstring_view name, ShellFolder which) {
     return {name, L"string", L"ppsv", Source::Folder, {}, which};
 }
 
@@ -156,31 +156,31 @@ constexpr Property kSystem[] = {
 };
 
 constexpr Property kSystemPaths[] = {
-    folder(L"programs", SpecialFolder::Programs),
-    folder(L"programFiles", SpecialFolder::ProgramFiles),
-    folder(L"windows", SpecialFolder::Windows),
-    folder(L"system", SpecialFolder::System),
+    folder(L"programs", ShellFolder::Programs),
+    folder(L"programFiles", ShellFolder::ProgramFiles),
+    folder(L"windows", ShellFolder::Windows),
+    folder(L"system", ShellFolder::System),
     filled(L"temp", Source::TempFolder),
-    folder(L"desktop", SpecialFolder::Desktop),
-    folder(L"personal", SpecialFolder::Personal),
-    folder(L"favorites", SpecialFolder::Favorites),
-    folder(L"startup", SpecialFolder::Startup),
-    folder(L"recent", SpecialFolder::Recent),
-    folder(L"fonts", SpecialFolder::Fonts),
-    folder(L"history", SpecialFolder::History),
-    folder(L"cookies", SpecialFolder::Cookies),
-    folder(L"network", SpecialFolder::NetHood),
-    folder(L"startMenu", SpecialFolder::StartMenu),
-    folder(L"appData", SpecialFolder::AppData),
-    folder(L"commonAdminTools", SpecialFolder::CommonAdminTools),
-    folder(L"commonAppData", SpecialFolder::CommonAppData),
-    folder(L"commonPrograms", SpecialFolder::CommonPrograms),
-    folder(L"commonStartMenu", SpecialFolder::CommonStartMenu),
-    folder(L"commonStartup", SpecialFolder::CommonStartup),
-    folder(L"allUsersAppData", SpecialFolder::CommonAppData),
-    folder(L"allUsersPrograms", SpecialFolder::CommonPrograms),
-    folder(L"allUsersStartMenu", SpecialFolder::CommonStartMenu),
-    folder(L"allUsersStartup", SpecialFolder::CommonStartup),
+    folder(L"desktop", ShellFolder::Desktop),
+    folder(L"personal", ShellFolder::Personal),
+    folder(L"favorites", ShellFolder::Favorites),
+    folder(L"startup", ShellFolder::Startup),
+    folder(L"recent", ShellFolder::Recent),
+    folder(L"fonts", ShellFolder::Fonts),
+    folder(L"history", ShellFolder::History),
+    folder(L"cookies", ShellFolder::Cookies),
+    folder(L"network", ShellFolder::NetHood),
+    folder(L"startMenu", ShellFolder::StartMenu),
+    folder(L"appData", ShellFolder::AppData),
+    folder(L"commonAdminTools", ShellFolder::CommonAdminTools),
+    folder(L"commonAppData", ShellFolder::CommonAppData),
+    folder(L"commonPrograms", ShellFolder::CommonPrograms),
+    folder(L"commonStartMenu", ShellFolder::CommonStartMenu),
+    folder(L"commonStartup", ShellFolder::CommonStartup),
+    folder(L"allUsersAppData", ShellFolder::CommonAppData),
+    folder(L"allUsersPrograms", ShellFolder::CommonPrograms),
+    folder(L"allUsersStartMenu", ShellFolder::CommonStartMenu),
+    folder(L"allUsersStartup", ShellFolder::CommonStartup),
 };
 
 constexpr Property kBrowseFile[] = {

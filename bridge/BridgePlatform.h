@@ -23,28 +23,29 @@ class DebugTraceSink {
     virtual void trace(const std::wstring& line) = 0;
 };
 
-// The shell folders the API description reports, by their CSIDL meaning.
-enum class SpecialFolder {
-    Programs,
-    ProgramFiles,
-    Windows,
-    System,
-    Desktop,
-    Personal,
-    Favorites,
-    Startup,
-    Recent,
-    Fonts,
-    History,
-    Cookies,
-    NetHood,
-    StartMenu,
-    AppData,
-    CommonAdminTools,
-    CommonAppData,
-    CommonPrograms,
-    CommonStartMenu,
-    CommonStartup,
+// The shell folders the API description reports. The values are the shell's
+// CSIDL numbers, so a Windows host can hand them to the shell unchanged.
+enum class ShellFolder : int {
+    Programs = 0x0002,
+    ProgramFiles = 0x0026,
+    Windows = 0x0024,
+    System = 0x0025,
+    Desktop = 0x0000,
+    Personal = 0x0005,
+    Favorites = 0x0006,
+    Startup = 0x0007,
+    Recent = 0x0008,
+    Fonts = 0x0014,
+    History = 0x0022,
+    Cookies = 0x0021,
+    NetHood = 0x0013,
+    StartMenu = 0x000b,
+    AppData = 0x001a,
+    CommonAdminTools = 0x002f,
+    CommonAppData = 0x0023,
+    CommonPrograms = 0x0017,
+    CommonStartMenu = 0x0016,
+    CommonStartup = 0x0018,
 };
 
 // Facts about the running application, read at the moment of a request.
@@ -61,7 +62,7 @@ class HostInfo {
     // The system temporary path, ending in a backslash.
     virtual std::wstring tempPath() const = 0;
     // Empty when the shell cannot name the folder.
-    virtual std::wstring specialFolder(SpecialFolder folder) const = 0;
+    virtual std::wstring specialFolder(ShellFolder folder) const = 0;
 };
 
 class NullMessageBoxSink final : public MessageBoxSink {
@@ -81,7 +82,7 @@ class NullHostInfo final : public HostInfo {
     int screenWidth() const override { return 0; }
     int screenHeight() const override { return 0; }
     std::wstring tempPath() const override { return {}; }
-    std::wstring specialFolder(SpecialFolder) const override { return {}; }
+    std::wstring specialFolder(ShellFolder) const override { return {}; }
 };
 
 } // namespace lyr

@@ -115,8 +115,8 @@ TEST_F(ApiDescription, ValuesAreReadAtEachRequest) {
     host->width = 800;
     host->height = 600;
     host->temp = L"D:\\Temp\\";
-    host->folders[SpecialFolder::Fonts] = L"E:\\";
-    host->folders.erase(SpecialFolder::Desktop);
+    host->folders[ShellFolder::Fonts] = L"E:\\";
+    host->folders.erase(ShellFolder::Desktop);
     EXPECT_EQ(valueOf(L"filename<{p}>string<{p}>ppsv<{p}>"), L"player 2.exe");
     EXPECT_EQ(valueOf(L"filenameUnicode<{p}>string<{p}>ppsv<{p}>"), L"player 2.exe");
     EXPECT_EQ(valueOf(L"screenWidth<{p}>string<{p}>ppsv<{p}>"), L"800");

@@ -51,26 +51,26 @@ class FixedHostInfo final : public HostInfo {
     int width = 1280;
     int height = 1024;
     std::wstring temp = L"C:\\Users\\Ann\\Temp\\";
-    std::map<SpecialFolder, std::wstring> folders = {
-        {SpecialFolder::Programs, L"C:\\Users\\Ann\\Start Menu\\Programs"},
-        {SpecialFolder::ProgramFiles, L"C:\\Program Files"},
-        {SpecialFolder::Windows, L"C:\\Windows"},
-        {SpecialFolder::System, L"C:\\Windows\\system32"},
-        {SpecialFolder::Desktop, L"C:\\Users\\Ann\\Desktop"},
-        {SpecialFolder::Personal, L"C:\\Users\\Ann\\Documents"},
-        {SpecialFolder::Favorites, L"C:\\Users\\Ann\\Favorites"},
-        {SpecialFolder::Startup, L"C:\\Users\\Ann\\Start Menu\\Programs\\Startup"},
-        {SpecialFolder::Recent, L"C:\\Users\\Ann\\Recent"},
-        {SpecialFolder::Fonts, L"C:\\Windows\\Fonts"},
-        {SpecialFolder::History, L"C:\\Users\\Ann\\History"},
-        {SpecialFolder::Cookies, L"C:\\Users\\Ann\\Cookies"},
-        {SpecialFolder::NetHood, L"C:\\Users\\Ann\\NetHood"},
-        {SpecialFolder::StartMenu, L"C:\\Users\\Ann\\Start Menu"},
-        {SpecialFolder::AppData, L"C:\\Users\\Ann\\AppData\\Roaming"},
-        {SpecialFolder::CommonAppData, L"C:\\ProgramData"},
-        {SpecialFolder::CommonPrograms, L"C:\\ProgramData\\Start Menu\\Programs"},
-        {SpecialFolder::CommonStartMenu, L"C:\\ProgramData\\Start Menu"},
-        {SpecialFolder::CommonStartup, L"C:\\ProgramData\\Start Menu\\Programs\\Startup"},
+    std::map<ShellFolder, std::wstring> folders = {
+        {ShellFolder::Programs, L"C:\\Users\\Ann\\Start Menu\\Programs"},
+        {ShellFolder::ProgramFiles, L"C:\\Program Files"},
+        {ShellFolder::Windows, L"C:\\Windows"},
+        {ShellFolder::System, L"C:\\Windows\\system32"},
+        {ShellFolder::Desktop, L"C:\\Users\\Ann\\Desktop"},
+        {ShellFolder::Personal, L"C:\\Users\\Ann\\Documents"},
+        {ShellFolder::Favorites, L"C:\\Users\\Ann\\Favorites"},
+        {ShellFolder::Startup, L"C:\\Users\\Ann\\Start Menu\\Programs\\Startup"},
+        {ShellFolder::Recent, L"C:\\Users\\Ann\\Recent"},
+        {ShellFolder::Fonts, L"C:\\Windows\\Fonts"},
+        {ShellFolder::History, L"C:\\Users\\Ann\\History"},
+        {ShellFolder::Cookies, L"C:\\Users\\Ann\\Cookies"},
+        {ShellFolder::NetHood, L"C:\\Users\\Ann\\NetHood"},
+        {ShellFolder::StartMenu, L"C:\\Users\\Ann\\Start Menu"},
+        {ShellFolder::AppData, L"C:\\Users\\Ann\\AppData\\Roaming"},
+        {ShellFolder::CommonAppData, L"C:\\ProgramData"},
+        {ShellFolder::CommonPrograms, L"C:\\ProgramData\\Start Menu\\Programs"},
+        {ShellFolder::CommonStartMenu, L"C:\\ProgramData\\Start Menu"},
+        {ShellFolder::CommonStartup, L"C:\\ProgramData\\Start Menu\\Programs\\Startup"},
     };
 
     std::wstring currentDirectory() const override { return currentDir; }
@@ -78,7 +78,7 @@ class FixedHostInfo final : public HostInfo {
     int screenWidth() const override { return width; }
     int screenHeight() const override { return height; }
     std::wstring tempPath() const override { return temp; }
-    std::wstring specialFolder(SpecialFolder folder) const override {
+    std::wstring specialFolder(ShellFolder folder) const override {
         const auto it = folders.find(folder);
         return it == folders.end() ? std::wstring() : it->second;
     }
