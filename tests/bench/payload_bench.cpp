@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     }
     const long rssAfterLoad = peakRssKiB();
 
-    std::vector<double> loadMs, readMs;
+    std::vector<double> loadMs, readMs, freshReadMs;
     Bytes buffer(fileSize);
     for (int run = 0; run < kRuns; ++run) {
         {
@@ -143,6 +143,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         readMs.push_back(millisSince(start));
+
+        // The same read into memory allocated for it, as a loader must.
+        const auto freshStart = Clock::now();
+        Bytes fresh(fileSize);
+        if (plainRead(path, fresh) != fileSize) {
+            return 1;
+        }
+        freshReadMs.push_back(millisSince(freshStart));
     }
 
     // Producing every content once (unscrambling 200 MB).
@@ -164,8 +172,11 @@ int main(int argc, char** argv) {
                 payloadMiB, kRuns);
     std::printf("locate + read payload:   median %8.1f ms (first, cold process: %.1f ms)\n",
                 median(loadMs), firstLoadMs);
-    std::printf("plain sequential read:   median %8.1f ms\n", median(readMs));
-    std::printf("ratio payload/plain:     %.2f\n", median(loadMs) / median(readMs));
+    std::printf(
+        "plain sequential read:   median %8.1f ms into a reused buffer, %.1f ms into a new one\n",
+        median(readMs), median(freshReadMs));
+    std::printf("ratio payload/plain:     %.2f (reused buffer), %.2f (new buffer)\n",
+                median(loadMs) / median(readMs), median(loadMs) / median(freshReadMs));
     std::printf("peak memory of the load: %.1f MiB = %.2f x payload size\n", growthMiB,
                 growthMiB / payloadMiB);
     std::printf("all contents unscrambled: %.1f MiB in %.1f ms\n",

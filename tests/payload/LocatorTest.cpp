@@ -35,6 +35,24 @@ TEST(PayloadMagic, IsTheDocumentedByteSequence) {
     EXPECT_EQ(test::hexOf(magicBytes()), "1409134949130914");
 }
 
+std::filesystem::path ownExecutable() {
+#ifdef _WIN32
+    wchar_t path[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+    return path;
+#else
+    return std::filesystem::read_symlink("/proc/self/exe");
+#endif
+}
+
+// Every program that can read a payload carries the reader; the magic must
+// not sit in it, or the locator would stop there instead of at the payload.
+TEST(PayloadMagic, NotStoredInTheProgramThatLooksForIt) {
+    const auto self = ownExecutable();
+    ASSERT_TRUE(std::filesystem::exists(self));
+    EXPECT_FALSE(findPayload(self));
+}
+
 struct LocatorCase {
     const char* name;
     Bytes file;
