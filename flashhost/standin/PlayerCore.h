@@ -96,6 +96,9 @@ class PlayerCore {
     // Where the stage goes in a client area of that size, after scale and align modes.
     StageRect stageRect(int clientWidth, int clientHeight) const;
 
+    // The window mode the window was created in, before anyone sets one.
+    void startInWindowMode(const std::wstring& mode) { state_.wmode = mode; }
+
     // The window is gone: no more calls out, except transcript lines.
     void detach() { detached_ = true; }
 

@@ -108,6 +108,7 @@ class StandInWindow final : public PlayerSink {
     bool destroyed_ = false;
     bool autoPlay_ = true;
     UINT frameInterval_ = 0; // ms; 0 while nothing plays
+    std::optional<std::wstring> lengthAskedFor_;
 };
 
 LRESULT CALLBACK StandInWindow::proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -139,8 +140,9 @@ LRESULT StandInWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         bool transparent = (create->style & 1) || (create->dwExStyle & WS_EX_LAYERED);
         if (create->dwExStyle & WS_EX_LAYERED)
             SetLayeredWindowAttributes(hwnd_, 0, 255, LWA_ALPHA);
+        core_.startInWindowMode(transparent ? L"transparent" : L"window");
         record("create", {std::to_wstring(create->cx) + L"x" + std::to_wstring(create->cy),
-                          transparent ? L"transparent" : L"opaque"});
+                          (create->style & WS_CHILD) ? L"child" : L"popup", core_.state().wmode});
         return 0;
     }
     case WM_NCDESTROY:
@@ -267,15 +269,20 @@ LRESULT StandInWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// One transcript line per look-up: the length query records it, the copy
+// that follows for the same name does not.
 void StandInWindow::getVariable(GetVariableArgs& a) {
     std::wstring name = a.name ? a.name : L"";
     std::wstring value;
     if (!a.buffer) {
-        a.result = core_.peekVariable(name, value);
+        a.result = core_.getVariable(name, value);
         a.length = SUCCEEDED(a.result) ? DWORD(value.size() + 1) : 0;
+        lengthAskedFor_ = name;
         return;
     }
-    a.result = core_.getVariable(name, value);
+    bool asked = lengthAskedFor_ && *lengthAskedFor_ == name;
+    lengthAskedFor_.reset();
+    a.result = asked ? core_.peekVariable(name, value) : core_.getVariable(name, value);
     if (FAILED(a.result))
         return;
     if (value.size() + 1 > a.length) {

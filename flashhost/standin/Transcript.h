@@ -7,7 +7,7 @@
 // order. In fields a backslash, tab, line feed and carriage return are
 // written \\ \t \n \r. The events and their fields:
 //
-//   create       <width>x<height>  opaque|transparent
+//   create       <width>x<height>  child|popup  <window mode: transparent or window>
 //   movie        <source: "memory" or the URL>  <signature> <version> <w>x<h> <fps> <frames>
 //                <#RRGGBB background or "none">        -- a movie was loaded into level 0
 //   movie        <source>  unreadable <reason> | unavailable
@@ -20,7 +20,7 @@
 //   expose       <name>                               -- the movie offers a callback
 //   callfunction <request>  <response> | fail | unavailable
 //   setvariable  <name> <value>
-//   getvariable  <name> <value> | unset
+//   getvariable  <name> <value> | unset              -- once per look-up
 //   gotoframe    <frame>          gotolabel <target> <label>
 //   scalemode    <n>    align <n>    scale <text>
 //   backgroundcolor <#RRGGBB or -1>    bgcolor <text>    wmode <text>

@@ -1,0 +1,215 @@
+#include "flashhost/standin/PlayerCode.h"
+#include "flashhost/standin/StandInKit.h"
+#include "resources/ResourceIds.h"
+#include "tests/flashhost/PlayerFixture.h"
+#include "tools/swf/ScriptedMovie.h"
+
+#include <gtest/gtest.h>
+
+#include <shlwapi.h>
+
+namespace lyr::flash {
+namespace {
+
+using swf::MovieScript;
+using swf::ScriptAction;
+using test::TestParent;
+using test::TranscriptFile;
+
+std::span<const std::uint8_t> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+TEST(StandInKitTest, TakesOnlyIntactPlayerCode) {
+    TestParent parent;
+    RECT rect = parent.client();
+
+    auto kit = createStandInKit(nullptr);
+    EXPECT_FALSE(kit->playerCodeLoaded());
+    EXPECT_EQ(kit->createPlayer({.parent = parent.hwnd, .rect = rect}), nullptr);
+    std::string damaged = makePlayerCode({8, 5});
+    damaged[20] ^= 1;
+    EXPECT_FALSE(kit->loadPlayerCode(bytesOf(damaged)));
+    EXPECT_FALSE(kit->loadPlayerCode({}));
+    EXPECT_FALSE(kit->playerCodeLoaded());
+    EXPECT_EQ(kit->createPlayer({.parent = parent.hwnd, .rect = rect}), nullptr);
+
+    EXPECT_FALSE(loadPlayerCodeFromResource(*kit, GetModuleHandleW(nullptr), 999));
+    EXPECT_FALSE(loadPlayerCodeFromResource(*kit, GetModuleHandleW(nullptr), IDR_BIN_BRIDGE));
+    EXPECT_TRUE(loadPlayerCodeFromResource(*kit, GetModuleHandleW(nullptr)));
+    EXPECT_TRUE(kit->playerCodeLoaded());
+    auto player = kit->createPlayer({.parent = parent.hwnd, .rect = rect});
+    ASSERT_TRUE(player);
+    std::wstring version;
+    EXPECT_EQ(player->getVariable(L"$version", version), S_OK);
+    EXPECT_EQ(version, L"WIN 8,5,0,0");
+}
+
+TEST(StandInKitTest, TransparencyOnThisDisplay) {
+    // The test display runs at 24 bits and Wine's user32 has layered windows.
+    EXPECT_TRUE(createStandInKit(nullptr)->transparencyAvailable());
+}
+
+TEST(StandInKitTest, PlayersGoWithTheirKit) {
+    TestParent parent;
+    auto kit = createStandInKit(nullptr);
+    ASSERT_TRUE(kit->loadPlayerCode(bytesOf(makePlayerCode({8, 5}))));
+    auto player = kit->createPlayer({.parent = parent.hwnd, .rect = parent.client()});
+    ASSERT_TRUE(player);
+    HWND window = player->window();
+    kit.reset();
+    EXPECT_FALSE(IsWindow(window));
+    player.reset(); // its window is already gone
+}
+
+// What a form registers: serves "http://lyr/<name>" from a folder.
+struct Folder {
+    std::wstring path;
+    std::vector<std::wstring> asked;
+};
+
+HRESULT serveFolder(void* context, const wchar_t* url, IStream** stream) {
+    auto* folder = static_cast<Folder*>(context);
+    folder->asked.push_back(url);
+    std::wstring prefix = L"http://lyr/";
+    std::wstring u = url;
+    if (u.compare(0, prefix.size(), prefix) != 0)
+        return E_FAIL;
+    std::wstring path = folder->path + L"\\" + u.substr(prefix.size());
+    HRESULT hr = SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, 0, FALSE,
+                                        nullptr, stream);
+    if (SUCCEEDED(hr)) {
+        // Hand it over at its end: the kit rewinds it.
+        LARGE_INTEGER zero{};
+        (*stream)->Seek(zero, STREAM_SEEK_END, nullptr);
+    }
+    return hr;
+}
+
+HRESULT refuseAll(void* context, const wchar_t*, IStream**) {
+    ++*static_cast<int*>(context);
+    return E_FAIL;
+}
+
+TEST(StandInKitTest, ResourceHandlersServeTheMoviesRequests) {
+    TranscriptFile transcript;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    Folder folder{std::wstring(temp) + L"lyr-kit-" + std::to_wstring(GetCurrentProcessId()), {}};
+    CreateDirectoryW(folder.path.c_str(), nullptr);
+    auto write = [&](const std::wstring& name, const std::string& content) {
+        HANDLE h = CreateFileW((folder.path + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, 0, nullptr);
+        DWORD done = 0;
+        WriteFile(h, content.data(), DWORD(content.size()), &done, nullptr);
+        CloseHandle(h);
+    };
+    write(L"data.txt", "hello");
+    write(L"local.txt", "local file");
+
+    TestParent parent;
+    auto kit = createStandInKit(nullptr);
+    ASSERT_TRUE(kit->loadPlayerCode(bytesOf(makePlayerCode({8, 5}))));
+    int refusals = 0;
+    ResourceHandlerId refuser = kit->addResourceHandler(refuseAll, &refusals);
+    ResourceHandlerId server = kit->addResourceHandler(serveFolder, &folder);
+    EXPECT_NE(refuser, server);
+
+    auto player = kit->createPlayer({.parent = parent.hwnd, .rect = parent.client()});
+    ASSERT_TRUE(player);
+    standInAutoPlay(player->window(), false);
+    std::string local = text::wideToUtf8(folder.path) + "\\local.txt";
+    MovieScript script{"",
+                       {ScriptAction::fetch(1, "http://lyr/data.txt"),
+                        ScriptAction::fetch(1, "http://lyr/missing.txt"),
+                        ScriptAction::fetch(1, local),
+                        ScriptAction::fetch(2, "http://lyr/data.txt")}};
+    ASSERT_EQ(player->loadMovieFromMemory(bytesOf(swf::writeScriptedMovie({}, script))), S_OK);
+    standInStep(player->window());
+
+    EXPECT_TRUE(transcript.has("resource\thttp://lyr/data.txt\tok\t5\t3610a686"));
+    EXPECT_TRUE(transcript.has("resource\thttp://lyr/missing.txt\tfail"));
+    std::string escaped; // as the transcript writes backslashes
+    for (char c : local)
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_TRUE(transcript.has("resource\t" + escaped + "\tok\t10\tcb022bdd"));
+    EXPECT_EQ(refusals, 3);
+    EXPECT_EQ(folder.asked.size(), 3u);
+
+    // Without the folder's handler the movie's request fails.
+    kit->removeResourceHandler(server);
+    standInStep(player->window());
+    EXPECT_EQ(transcript.indexOf("resource\thttp://lyr/data.txt\tfail"),
+              long(transcript.events().size()) - 2); // then "scriptdone"
+    EXPECT_EQ(refusals, 4);
+
+    DeleteFileW((folder.path + L"\\data.txt").c_str());
+    DeleteFileW((folder.path + L"\\local.txt").c_str());
+    RemoveDirectoryW(folder.path.c_str());
+}
+
+TEST(StandInKitTest, MoviesFromFilesAndTheBridgeBesideThem) {
+    TranscriptFile transcript;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring dir = std::wstring(temp) + L"lyr-bridge-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(dir.c_str(), nullptr);
+
+    // The bridge resource as a form writes it for form 4.
+    HMODULE self = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(IDR_BIN_BRIDGE), L"BIN");
+    ASSERT_NE(found, nullptr);
+    std::string bridge(static_cast<const char*>(LockResource(LoadResource(self, found))),
+                       SizeofResource(self, found));
+    bridge.replace(bridge.find("!}id}!"), 6, "000004");
+    std::string author = swf::writeScriptedMovie(
+        {.header = {.version = 7}},
+        {"000004", {ScriptAction::call(1, "lyr.Application.hello", {"{formid}", ""})}});
+    for (auto [name, content] :
+         {std::pair{L"~swd5.swf", &bridge}, std::pair{L"~swd5.dat", &author}}) {
+        HANDLE h = CreateFileW((dir + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, 0, nullptr);
+        DWORD done = 0;
+        WriteFile(h, content->data(), DWORD(content->size()), &done, nullptr);
+        CloseHandle(h);
+    }
+
+    TestParent parent;
+    parent.onCall = [](const FlashCallNotify& call) {
+        answerFlashCall(call, L"<string></string>");
+    };
+    auto kit = createStandInKit(nullptr);
+    ASSERT_TRUE(loadPlayerCodeFromResource(*kit, self));
+    auto player = kit->createPlayer({.parent = parent.hwnd, .rect = parent.client()});
+    ASSERT_TRUE(player);
+    standInAutoPlay(player->window(), false);
+    ASSERT_EQ(player->setMovie(dir + L"\\~swd5.swf"), S_OK);
+    standInStep(player->window());
+    standInStep(player->window());
+
+    ASSERT_EQ(parent.requests.size(), 4u);
+    EXPECT_EQ(parent.requests[0],
+              L"<invoke name=\"lyr.hasEI\" returntype=\"xml\"><arguments><null/>"
+              L"</arguments></invoke>");
+    EXPECT_EQ(parent.requests[1], L"<invoke name=\"lyr.initialise\" returntype=\"xml\"><arguments>"
+                                  L"<string>000004</string><string>&lt;{pell}&gt;&quot;&quot;"
+                                  L"</string></arguments></invoke>");
+    EXPECT_EQ(parent.requests[2].substr(0, 34), L"<invoke name=\"lyr.initforms\" retur");
+    EXPECT_EQ(parent.requests[3], L"<invoke name=\"lyr.Application.hello\" returntype=\"xml\">"
+                                  L"<arguments><string>000004</string><string></string>"
+                                  L"</arguments></invoke>");
+    EXPECT_TRUE(transcript.has("loadmovie\t0\t~swd5.dat"));
+    EXPECT_TRUE(transcript.has("movie\t~swd5.dat\tFWS\t7\t550x400\t24\t1\t#FFFFFF"));
+    EXPECT_EQ(parent.readyNotices, 2);
+
+    EXPECT_EQ(player->setMovie(dir + L"\\absent.swf"), E_FAIL);
+    EXPECT_EQ(player->loadMovie(3, dir + L"\\~swd5.dat"), S_OK);
+    EXPECT_EQ(standInState(player->window())->layers.at(3), dir + L"\\~swd5.dat");
+
+    DeleteFileW((dir + L"\\~swd5.swf").c_str());
+    DeleteFileW((dir + L"\\~swd5.dat").c_str());
+    RemoveDirectoryW(dir.c_str());
+}
+
+} // namespace
+} // namespace lyr::flash
