@@ -115,6 +115,7 @@ class RuntimeRegistry {
     bool pollThreadAbandoned_ = false;
     std::atomic<bool> pollingEnabled_{false};
 
+    // Answers of "lyr.hasEI"; process-wide through the singleton, never reset.
     std::atomic<std::uint32_t> probeCounter_{0};
     std::unique_ptr<MessageBoxSink> messageBox_;
     std::unique_ptr<DebugTraceSink> trace_;
