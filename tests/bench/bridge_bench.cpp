@@ -108,6 +108,7 @@ BENCHMARK(BM_LongRequest)
 // Prints the usual table and then the ratio of the command to the copy.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration)
