@@ -1,0 +1,288 @@
+// One form: a top-level window of the class "LYRPELL3WINDOW" with one player
+// window inside it (or, for a transparent form, a layered player popup over
+// it), its fade thread, and everything the movie can ask of it through
+// FormInterface.
+//
+// Every operation runs on the thread that runs the main message loop, except
+// the fade thread's work, which only touches the fields marked atomic below.
+#pragma once
+
+#include "bridge/events/EventBuilders.h"
+#include "common/win/UniqueHandle.h"
+#include "forms/FormFlags.h"
+#include "forms/FormInterface.h"
+#include "forms/FormsHost.h"
+#include "flashhost/FlashHost.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace lyr::payload {
+struct FormDefinition;
+}
+
+namespace lyr::forms {
+
+inline constexpr wchar_t kFormWindowClass[] = L"LYRPELL3WINDOW";
+
+// The class procedure of "LYRPELL3WINDOW": the application registers the class
+// with it. It binds the form passed as the creation parameter on WM_CREATE.
+LRESULT CALLBACK formWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Replaces the procedure of every player window while its form lives.
+LRESULT CALLBACK playerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Per-button handling of mouse presses on the player.
+enum ButtonMode : int {
+    ButtonNormal = 0,    // reaches the player (left: also starts a window drag when enabled)
+    ButtonSwallowed = 1, // not passed on (right release still opens the context menu)
+    ButtonDrag = 2,      // moves the window while held
+};
+
+class Form final : public FormInterface {
+  public:
+    // `parentWindow` is the main form's window for every later form and null
+    // for the main form; `hostWindow` is a screensaver host window or null.
+    Form(FormsHost& app, int id, HWND parentWindow, HINSTANCE instance, HWND hostWindow);
+    ~Form() override;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // Starts the fade thread, makes the windows and starts the movie. The
+    // definition is read only; `workspace` receives the files of older movies.
+    bool create(HINSTANCE instance, const payload::FormDefinition& definition,
+                const std::wstring& workspace);
+    // Ends the fade thread, puts the player's procedure back and destroys both
+    // windows. Safe to call more than once.
+    void destroyWindows();
+    // The main form's close: ends the program (after a fade-out, when on).
+    void closeApplication();
+    // Set once the main form has closed; the main loop ends on it.
+    bool quitRequested() const { return quit_.load(); }
+    void setFlashVars(const std::wstring& vars);
+    bool isReady() const { return ready_.load(); }
+
+    FormsHost& app() const { return app_; }
+    HWND window() const { return window_.get(); }
+    HWND playerWindow() const { return player_->window(); }
+    FormFlags flags() const { return flags_; }
+    HWND hostWindow() const { return hostWindow_; }
+    const std::wstring& contextMenuMode() const { return contextMenuMode_; }
+    bool exitHandlerEnabled() const { return exitHandler_; }
+
+    // The internal opacity setter (0..255 in the low 8 bits); the fade thread
+    // calls it too. False when the system refused.
+    bool setOpacityValue(int value);
+
+    // The size events' form fields, read from the windows now.
+    events::FormSize currentSize() const;
+
+    // --- FormInterface, in slot order -------------------------------------
+    int getId() override { return id_; }
+    WindowHandle getWindow() override { return window_.get(); }
+    InstanceHandle getInstance() override { return constructionInstance_; }
+    WindowHandle getPlayerWindow() override { return player_->window(); }
+    bool isTopmost() override { return (flags_ & FormFlag::Topmost) != 0; }
+    const wchar_t* getCreationTitle() override { return title_.c_str(); }
+    void setShapeAt(const std::wstring& x, const std::wstring& y,
+                    const std::wstring& picturePath) override;
+    bool callMovieFunction(const std::wstring& name, const std::wstring& arguments,
+                           const std::wstring& separator) override;
+    bool callMovieFunction(const wchar_t* name, const wchar_t* arguments,
+                           const wchar_t* separator) override;
+    void setSizeLimits(const std::wstring& maxWidth, const std::wstring& maxHeight,
+                       const std::wstring& minWidth, const std::wstring& minHeight) override;
+    void disableFileDrop() override;
+    void enableFileDrop() override;
+    void gotoFrame(const std::wstring& frame) override;
+    void gotoLabel(const std::wstring& label) override;
+    void hide() override;
+    void clearShape() override;
+    void setCaptionHidden(const std::wstring& hidden) override;
+    void maximize() override;
+    void minimize() override;
+    void restore() override;
+    void setFocus() override;
+    void setStatusText(const std::wstring& text) override;
+    void shake(const std::wstring& count) override;
+    void show() override;
+    void reserved25(const std::wstring&) override {}
+    void reserved26(const std::wstring&) override {}
+    void setShape(const std::wstring& picturePath) override;
+    std::wstring showModal() override;
+    void showStatusBar() override;
+    void enableDrag() override;
+    void disableDrag() override;
+    void setOpacity(const std::wstring& opacity) override;
+    void setBase(const std::wstring& path) override;
+    void setBackgroundText(const std::wstring& colour) override;
+    int getHeight() override;
+    void setHeight(const std::wstring& height) override;
+    bool reserved37() override { return false; }
+    void setTitle(const std::wstring& title) override;
+    void setTitle(const wchar_t* title) override;
+    std::wstring getTitle() override;
+    bool isVisible() override;
+    void setVisible(const std::wstring& visible) override;
+    int getWidth() override;
+    void setWidth(const std::wstring& width) override;
+    std::wstring getState() override;
+    int getX() override;
+    void setX(const std::wstring& x) override;
+    int getY() override;
+    void setY(const std::wstring& y) override;
+    void setMaximizeBox(bool on) override;
+    void setMinimizeBox(bool on) override;
+    void setSystemMenu(bool on) override;
+    void close() override;
+    void setStyle(const std::wstring& style) override;
+    void reserved55(const std::wstring&) override {}
+    void setDropMode(const std::wstring& mode) override;
+    int checkDropMode(const std::wstring& mode) override;
+    int checkDropMode(const wchar_t* mode) override;
+    void setVariable(const std::wstring& name, const std::wstring& value) override;
+    bool setScaleMode(int mode) override;
+    bool setAlignMode(int mode) override;
+    std::wstring getVariable(const std::wstring& name) override;
+    bool loadMovieLayer(int layer, const std::wstring& url) override;
+    bool setBaseChecked(const std::wstring& path) override;
+    bool setVariableChecked(const std::wstring& name, const std::wstring& value) override;
+    void enableExitHandler() override { exitHandler_ = true; }
+    void addMenuSeparator(const std::wstring& menu) override;
+    void addMenu(const std::wstring& menu) override;
+    void addMenuItem(const std::wstring& menu, const std::wstring& item) override;
+    void setMenuItemChecked(const std::wstring& menu, const std::wstring& item, bool on) override;
+    void setMenuItemEnabled(const std::wstring& menu, const std::wstring& item, bool on) override;
+    void setMenuItemVisible(const std::wstring& menu, const std::wstring& item, bool on) override;
+    void removeMenu(const std::wstring& menu) override;
+    void removeMenuItem(const std::wstring& menu, const std::wstring& item) override;
+    void setMainMenuMode(const std::wstring& mode) override { mainMenuMode = mode; }
+    void removeTrayIcon() override { app_.removeTrayIcon(); }
+    void addTraySeparator() override;
+    void addTrayItem(const std::wstring& item) override;
+    void setTrayItemChecked(const std::wstring& item, bool on) override;
+    void setTrayItemEnabled(const std::wstring& item, bool on) override;
+    void setTrayItemVisible(const std::wstring& item, bool on) override;
+    void removeTrayItem(const std::wstring& item) override;
+    void setTrayIcon(const std::wstring& iconPath) override { app_.setTrayIcon(iconPath); }
+    void showBalloon(const std::wstring& title, const std::wstring& text, const std::wstring& kind,
+                     int timeoutMs, const std::wstring& tag) override {
+        app_.showBalloon(title, text, kind, timeoutMs, tag);
+    }
+    void showTrayIcon() override { app_.showTrayIcon(); }
+    void setTrayMenuMode(const std::wstring& mode) override { trayMenuMode = mode; }
+    void setTrayTooltip(const std::wstring& tooltip) override { app_.setTrayTooltip(tooltip); }
+    void disableContextMenu() override;
+    void enableContextMenu() override;
+    void addContextSeparator() override;
+    void addContextItem(const std::wstring& item) override;
+    void setContextItemChecked(const std::wstring& item, bool on) override;
+    void setContextItemEnabled(const std::wstring& item, bool on) override;
+    void setContextItemVisible(const std::wstring& item, bool on) override;
+    void removeContextItem(const std::wstring& item) override;
+    void setContextMenuMode(const std::wstring& mode) override { contextMenuMode_ = mode; }
+    std::wstring& getApplicationTextA() override { return app_.applicationTextA(); }
+    void setApplicationTextA(const std::wstring& text) override { app_.applicationTextA() = text; }
+    std::wstring& getApplicationTextB() override { return app_.applicationTextB(); }
+    void setApplicationTextB(const std::wstring& text) override { app_.applicationTextB() = text; }
+    void setMouseMoveExits(bool on) override { mouseMoveExits_ = on; }
+    void setKeyPressExits(bool on) override { keyPressExits_ = on; }
+    bool sendXmlToMovie(const std::wstring& request) override;
+    bool sendByVariable(const std::wstring& function, const std::wstring& joinedArguments) override;
+
+    // --- used by the window procedures -----------------------------------
+    // The window being created for this form (bound on WM_CREATE).
+    void attachWindow(HWND window);
+    LRESULT onFormMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The system destroyed a window of the form (an owner or parent went away).
+    void formWindowGone();
+    void playerWindowGone();
+    LRESULT passToPlayer(UINT message, WPARAM wParam, LPARAM lParam);
+
+  private:
+    friend class FormCreation;
+    friend DWORD WINAPI fadeThreadMain(void* form);
+
+    bool startFadeThread();
+    void fadeThreadRun();
+    void stopFadeThread();
+    void releasePlayer();
+    RECT windowRect() const;
+    void moveWindowTo(int x, int y, int width, int height);
+    void setStyleBit(LONG bit, bool on);
+    void handleSize(WPARAM wParam, LRESULT& result, bool& corrected);
+    void paint();
+    void altF4();
+    void edgeTest();
+    void answerExternalCall(const std::wstring& request);
+    void dropFiles(HDROP drop);
+    void endScreensaver();
+    void screensaverMouseMoved();
+    void recordDragStart(LPARAM lParam);
+    void startButtonDrag(LPARAM lParam);
+    void endButtonDrag();
+    void dragMove(LPARAM lParam);
+    void menuCommand(int id);
+    void rebuildMenuBar();
+
+    FormsHost& app_;
+
+    HINSTANCE instance_ = nullptr;
+    win::UniqueHwnd window_;
+    // Never null: a host without a window stands for a missing player, so
+    // operations on it fail quietly.
+    std::unique_ptr<flash::FlashHost> player_;
+    // A player whose window the system destroyed with its owner; kept until
+    // the form lets go of its windows.
+    std::unique_ptr<flash::FlashHost> retiredPlayer_;
+    flash::ResourceHandlerId resourceHandler_ = 0;
+    HINSTANCE constructionInstance_;
+    int id_;
+    bool escapeCloses_ = true;
+    bool allowClose_ = true;
+    FormFlags flags_ = 0;
+    std::atomic<bool> fadeIn_{false};
+    std::atomic<bool> fadeOut_{false};
+    std::atomic<unsigned> fadeStepTime_{0};
+    std::atomic<int> finalOpacity_{0};
+    std::atomic<int> currentOpacity_{0};
+    std::atomic<bool> ready_{false};
+    std::atomic<bool> closeRequested_{false};
+    std::atomic<bool> quit_{false};
+    bool statusBarCreated_ = false;
+    bool dragActive_ = false;
+    win::UniqueHwnd statusBar_;
+    bool sizeLimitsSet_ = false;
+    int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
+    win::UniqueHandle fadeThread_;
+    win::UniqueHandle fadeQuitEvent_;
+    HWND parentWindow_;
+    win::UniqueHbitmap shapeBitmap_;
+    win::UniqueHmenu menuBar_;
+    bool exitHandler_ = false;
+    WNDPROC previousPlayerProc_ = nullptr;
+    int dragStartX_ = 0, dragStartY_ = 0, dragPlayerLeft_ = 0, dragPlayerTop_ = 0;
+    bool dragEnabled_ = false;
+    int dragging_ = 0;
+    int dropMode_ = 0;
+    bool keyPressExits_ = false;
+    bool mouseMoveExits_ = true;
+    bool firstMouseSeen_ = false;
+    int firstMouseX_ = 0, firstMouseY_ = 0;
+    std::wstring contextMenuMode_ = L"normal";
+    HWND hostWindow_;
+    int leftButtonMode_ = ButtonSwallowed;
+    int middleButtonMode_ = ButtonSwallowed;
+    int rightButtonMode_ = ButtonSwallowed;
+    bool embeddedPreview_ = false;
+    int fixedAreaWidth_ = 0, fixedAreaHeight_ = 0;
+    COLORREF surroundColour_ = 0;
+    bool created_ = false;
+    std::wstring title_;
+};
+
+} // namespace lyr::forms

@@ -1,0 +1,284 @@
+// The procedure of every form window ("LYRPELL3WINDOW"). It binds its form on
+// WM_CREATE (the form is the creation parameter) and keeps it in the window's
+// user data; messages before that, or after the window has let go of its
+// form, go to DefWindowProcW.
+#include "forms/Form.h"
+
+#include "bridge/RuntimeRegistry.h"
+#include "flashhost/FlashMessages.h"
+#include "forms/DebugTrace.h"
+
+#include <shellapi.h>
+
+namespace lyr::forms {
+namespace {
+
+constexpr UINT kTrayCallbackMessage = WM_USER + 1;
+
+Form* formOf(HWND window) {
+    return reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+} // namespace
+
+LRESULT CALLBACK formWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        auto* created = static_cast<Form*>(create->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+        if (created)
+            created->attachWindow(window);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    Form* form = formOf(window);
+    if (!form)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        form->formWindowGone();
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    // No exception may cross into the system's dispatch.
+    try {
+        return form->onFormMessage(message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT Form::onFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND w = window_.get();
+    const auto byDefault = [&] { return DefWindowProcW(w, message, wParam, lParam); };
+
+    switch (message) {
+    case WM_DESTROY:
+        // When the system destroys this window with its owner, the fade thread
+        // and the player go first, as in destroyWindows.
+        stopFadeThread();
+        releasePlayer();
+        if (id_ == 0) {
+            app_.registry().stopPolling();
+            app_.registry().shutdown();
+        }
+        return byDefault();
+
+    case WM_MOVE:
+    case WM_MOVING:
+        if (transparent) {
+            const RECT r = windowRect();
+            SendMessageW(player_->window(), WM_MOVE, 0,
+                         MAKELPARAM(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
+        }
+        {
+            const RECT r = windowRect();
+            events::formReposition(*this, r.left, r.top);
+        }
+        return byDefault();
+
+    case WM_SIZE: {
+        bool corrected = false;
+        LRESULT result = 0;
+        handleSize(wParam, result, corrected);
+        return corrected ? result : byDefault();
+    }
+
+    case WM_SETFOCUS:
+        events::formChangeFocus(*this, true);
+        debugTrace("setfocus main form", id_);
+        return 0;
+
+    case WM_KILLFOCUS:
+        if (reinterpret_cast<HWND>(wParam) != player_->window())
+            events::formChangeFocus(*this, false);
+        debugTrace("killfocus main form", id_);
+        return 0;
+
+    case WM_PAINT:
+        paint();
+        return 0;
+
+    case WM_CLOSE:
+        if (exitHandler_) {
+            if (id_ == 0)
+                events::appExit(*this);
+            events::formClose(*this);
+        } else if (id_ == 0) {
+            closeApplication();
+        } else {
+            hide();
+        }
+        return 0;
+
+    case WM_ERASEBKGND:
+        return 1;
+
+    case WM_ACTIVATEAPP:
+        events::appChangeFocus(*this, wParam == 1);
+        return byDefault();
+
+    case WM_GETMINMAXINFO:
+        if (sizeLimitsSet_) {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            info->ptMinTrackSize = {minWidth_, minHeight_};
+            info->ptMaxTrackSize = {maxWidth_, maxHeight_};
+        }
+        return byDefault();
+
+    case WM_WINDOWPOSCHANGED:
+        edgeTest();
+        return byDefault();
+
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->hwndFrom && header->hwndFrom == player_->window() &&
+            header->code == flash::kNotifyFlashCall) {
+            const auto* call = reinterpret_cast<const flash::FlashCallNotify*>(lParam);
+            answerExternalCall(call->request ? call->request : L"");
+            return 1;
+        }
+        return byDefault();
+    }
+
+    case WM_KEYDOWN:
+        if (escapeCloses_ && wParam == VK_ESCAPE)
+            closeApplication();
+        return byDefault();
+
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4) {
+            altF4();
+            return 0;
+        }
+        return byDefault();
+
+    case WM_COMMAND:
+        if (HIWORD(wParam) == 0)
+            menuCommand(LOWORD(wParam));
+        return byDefault();
+
+    case WM_SYSCOMMAND:
+        if (wParam == SC_MINIMIZE)
+            app_.minimizeApplication(id_);
+        else if (wParam == SC_MAXIMIZE)
+            events::formMaximize(*this, currentSize());
+        else if (wParam == SC_RESTORE)
+            events::formRestore(*this, currentSize());
+        return byDefault();
+
+    case WM_INITMENU:
+        if (menuBar_ && reinterpret_cast<HMENU>(wParam) == menuBar_.get())
+            rebuildMenuBar();
+        return byDefault();
+
+    case WM_SIZING: {
+        const RECT r = windowRect();
+        events::formReposition(*this, r.left, r.top);
+    }
+        return byDefault();
+
+    case WM_DROPFILES:
+        dropFiles(reinterpret_cast<HDROP>(wParam));
+        return byDefault();
+
+    case kTrayCallbackMessage:
+        if (id_ == 0)
+            app_.trayNotification(wParam, lParam);
+        if (lParam == NIN_BALLOONUSERCLICK)
+            callMovieFunction(app_.balloonTag(), std::wstring(), std::wstring());
+        return byDefault();
+
+    default:
+        return byDefault();
+    }
+}
+
+void Form::handleSize(WPARAM wParam, LRESULT& result, bool& corrected) {
+    if (wParam == SIZE_MAXIMIZED)
+        events::formMaximize(*this, currentSize());
+    else if (wParam == SIZE_RESTORED)
+        events::formRestore(*this, currentSize());
+
+    if (sizeLimitsSet_) {
+        const RECT r = windowRect();
+        int width = r.right - r.left;
+        int height = r.bottom - r.top;
+        const int oldWidth = width, oldHeight = height;
+        if (width < minWidth_)
+            width = minWidth_;
+        else if (width > maxWidth_)
+            width = maxWidth_;
+        if (height < minHeight_)
+            height = minHeight_;
+        else if (height > maxHeight_)
+            height = maxHeight_;
+        if (width != oldWidth || height != oldHeight) {
+            // The move brings a new size notification of its own.
+            moveWindowTo(r.left, r.top, width, height);
+            result = 1;
+            corrected = true;
+            return;
+        }
+    }
+
+    RECT client{};
+    GetClientRect(window_.get(), &client);
+    const int clientWidth = client.right - client.left;
+    const int clientHeight = client.bottom - client.top;
+    if (flags_ & FormFlag::FixedMovieArea) {
+        MoveWindow(player_->window(), clientWidth / 2 - fixedAreaWidth_ / 2,
+                   clientHeight / 2 - fixedAreaHeight_ / 2, fixedAreaWidth_, fixedAreaHeight_,
+                   TRUE);
+    } else {
+        // A transparent form's player popup lands at the screen origin here;
+        // its own move handling then puts it back over the form window.
+        MoveWindow(player_->window(), 0, 0, clientWidth, clientHeight, TRUE);
+    }
+    events::formResize(*this, currentSize());
+}
+
+void Form::paint() {
+    win::PaintDc dc(window_.get());
+    if ((flags_ & FormFlag::FixedMovieArea) && created_) {
+        RECT client{};
+        GetClientRect(window_.get(), &client);
+        win::UniqueHbrush brush(CreateSolidBrush(surroundColour_));
+        win::SelectedObject selected(dc.get(), brush.get());
+        Rectangle(dc.get(), client.left, client.top, client.right, client.bottom);
+    }
+    if ((flags_ & FormFlag::Shaped) && ready_.load() && shapeBitmap_) {
+        BITMAP info{};
+        GetObjectW(shapeBitmap_.get(), sizeof info, &info);
+        win::UniqueHdc memory(CreateCompatibleDC(dc.get()));
+        win::SelectedObject selected(memory.get(), shapeBitmap_.get());
+        BitBlt(dc.get(), 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
+    }
+}
+
+void Form::altF4() {
+    if (exitHandler_)
+        events::appExit(*this);
+    else if (allowClose_)
+        close();
+}
+
+void Form::edgeTest() {
+    const RECT r = windowRect();
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    if (r.left <= work.left)
+        events::leftHit(*this);
+    if (r.right >= work.right)
+        events::rightHit(*this);
+    if (r.top <= work.top)
+        events::topHit(*this);
+    if (r.bottom >= work.bottom)
+        events::bottomHit(*this);
+}
+
+void Form::answerExternalCall(const std::wstring& request) {
+    std::wstring reply = L"<string>";
+    reply.append(app_.registry().handleExternalCall(request)).append(L"</string>");
+    player_->setReturnValue(reply);
+}
+
+} // namespace lyr::forms

@@ -1,0 +1,209 @@
+// The procedure that replaces every player window's own while its form lives:
+// focus, keys, the mouse button modes, window drags and the screensaver's
+// input checks. What it does not consume goes on to the player's procedure.
+#include "forms/Form.h"
+
+#include "forms/DebugTrace.h"
+#include "forms/PlayerWindowMap.h"
+
+#include <windowsx.h>
+
+namespace lyr::forms {
+
+LRESULT CALLBACK playerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Form* form = playerWindowMap().find(window);
+    if (!form)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        // The system is destroying the player with its form window.
+        const LRESULT result = form->passToPlayer(message, wParam, lParam);
+        form->playerWindowGone();
+        return result;
+    }
+    try {
+        return form->onPlayerMessage(message, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
+}
+
+LRESULT Form::passToPlayer(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!previousPlayerProc_)
+        return DefWindowProcW(player_->window(), message, wParam, lParam);
+    return CallWindowProcW(previousPlayerProc_, player_->window(), message, wParam, lParam);
+}
+
+LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto passOn = [&] { return passToPlayer(message, wParam, lParam); };
+    // Returns the mode's own result when the button is swallowed or drags.
+    const auto buttonPress = [&](int mode, const char* line) -> bool {
+        if (mode == ButtonSwallowed) {
+            debugTrace(line);
+            return true;
+        }
+        if (mode == ButtonDrag) {
+            startButtonDrag(lParam);
+            return true;
+        }
+        return false;
+    };
+    const auto buttonRelease = [&](int mode, const char* line) -> bool {
+        if (mode == ButtonSwallowed) {
+            debugTrace(line);
+            return true;
+        }
+        if (mode == ButtonDrag) {
+            endButtonDrag();
+            return true;
+        }
+        return false;
+    };
+
+    switch (message) {
+    case WM_MOVE:
+        if (transparent) {
+            const RECT r = windowRect();
+            MoveWindow(player_->window(), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+            debugTrace("subclass wm_move\n");
+        }
+        return passOn();
+
+    case WM_SETFOCUS:
+        debugTrace("setfocus child form", id_);
+        return 0;
+
+    case WM_KILLFOCUS:
+        if (reinterpret_cast<HWND>(wParam) != window_.get())
+            events::formChangeFocus(*this, false);
+        debugTrace("killfocus child form", id_);
+        return 0;
+
+    case WM_ERASEBKGND:
+        return 1;
+
+    case WM_KEYDOWN:
+        if (app_.startMode() == kStartModeScreensaver && keyPressExits_)
+            endScreensaver();
+        if (escapeCloses_ && wParam == VK_ESCAPE)
+            closeApplication();
+        return passOn();
+
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4) {
+            altF4();
+            return 0;
+        }
+        return passOn();
+
+    case WM_MOUSEMOVE:
+        if (app_.startMode() == kStartModeScreensaver && mouseMoveExits_)
+            screensaverMouseMoved();
+        if (dragging_ && dragActive_)
+            dragMove(lParam);
+        return passOn();
+
+    case WM_LBUTTONDOWN:
+        if (buttonPress(leftButtonMode_, "WM_LBUTTONDOWN\n"))
+            return 0;
+        if (app_.startMode() == kStartModeScreensaver && mouseMoveExits_)
+            endScreensaver();
+        if (dragEnabled_) {
+            recordDragStart(lParam);
+            SetCapture(player_->window());
+        }
+        return passOn();
+
+    case WM_LBUTTONUP:
+        if (buttonRelease(leftButtonMode_, "WM_LBUTTONUP\n"))
+            return 0;
+        if (dragging_) {
+            dragging_ = 0;
+            ReleaseCapture();
+        }
+        return passOn();
+
+    case WM_RBUTTONDOWN:
+        if (buttonPress(rightButtonMode_, "WM_RBUTTONDOWN\n"))
+            return 0;
+        return passOn();
+
+    case WM_RBUTTONUP: {
+        if (rightButtonMode_ == ButtonDrag) {
+            endButtonDrag();
+            return 0;
+        }
+        if (rightButtonMode_ == ButtonSwallowed)
+            debugTrace("WM_RBUTTONUP\n");
+        RECT player{};
+        GetWindowRect(player_->window(), &player);
+        const POINT at{static_cast<LONG>(LOWORD(lParam)) + player.left,
+                       static_cast<LONG>(HIWORD(lParam)) + player.top};
+        app_.showContextMenu(*this, at);
+        return passOn();
+    }
+
+    case WM_MBUTTONDOWN:
+        if (buttonPress(middleButtonMode_, "WM_MBUTTONDOWN\n"))
+            return 0;
+        return passOn();
+
+    case WM_MBUTTONUP:
+        if (buttonRelease(middleButtonMode_, "WM_MBUTTONUP\n"))
+            return 0;
+        return passOn();
+
+    default:
+        return passOn();
+    }
+}
+
+void Form::endScreensaver() {
+    if (hostWindow_)
+        SendMessageW(hostWindow_, WM_MOUSEMOVE, 0, 0);
+}
+
+void Form::screensaverMouseMoved() {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (!firstMouseSeen_) {
+        firstMouseSeen_ = true;
+        firstMouseX_ = cursor.x;
+        firstMouseY_ = cursor.y;
+        return;
+    }
+    // Movement along one axis only is not enough.
+    if (cursor.x != firstMouseX_ && cursor.y != firstMouseY_)
+        endScreensaver();
+}
+
+void Form::recordDragStart(LPARAM lParam) {
+    RECT player{};
+    GetWindowRect(player_->window(), &player);
+    dragStartX_ = player.left + GET_X_LPARAM(lParam);
+    dragPlayerLeft_ = player.left;
+    dragStartY_ = player.top + GET_Y_LPARAM(lParam);
+    dragPlayerTop_ = player.top;
+    dragging_ = 1;
+}
+
+void Form::startButtonDrag(LPARAM lParam) {
+    if (!dragActive_)
+        enableDrag();
+    if (dragEnabled_)
+        recordDragStart(lParam);
+}
+
+void Form::endButtonDrag() {
+    if (dragActive_)
+        disableDrag();
+    dragging_ = 0;
+}
+
+void Form::dragMove(LPARAM lParam) {
+    const RECT r = windowRect();
+    const int left = r.left + GET_X_LPARAM(lParam) + dragPlayerLeft_ - dragStartX_;
+    const int top = r.top + GET_Y_LPARAM(lParam) + dragPlayerTop_ - dragStartY_;
+    MoveWindow(window_.get(), left, top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+} // namespace lyr::forms

@@ -1,0 +1,234 @@
+// A movie's road into the runtime and back, through real windows and the
+// stand-in player: external calls answered through SetReturnValue, the error
+// box of an unknown module, movies of old versions started through the bridge
+// files, and files served under the working-folder prefix.
+#include "FormsTestSupport.h"
+
+#include "../common/DialogDriver.h"
+
+#include "bridge/CommandWire.h"
+#include "forms/BridgeMovie.h"
+#include "forms/ExternalResources.h"
+#include "forms/ResourcePath.h"
+#include "payload/WholeFile.h"
+
+namespace lyr::forms::test {
+namespace {
+
+using swf::ScriptAction;
+
+TEST_F(FormsTest, HandshakeIsAnsweredWithTheExactTexts) {
+    host.registry().setMessageBoxSink(std::make_unique<SystemMessageBoxSink>());
+    Form& form = makeForm(0, formDefinition(scriptedMovie(
+                                 10, {ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""}),
+                                      ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""}),
+                                      ScriptAction::call(2, "lyr.initialise", {"{formid}", ""}),
+                                      ScriptAction::call(2, "lyr.initforms", {"{formid}", ""})})));
+    ASSERT_TRUE(created);
+    transcript.clear();
+    step(form, 2);
+
+    const std::wstring api = host.registry().apiDescription();
+    const std::wstring formsList = host.registry().formsList(0);
+    ASSERT_FALSE(api.empty());
+    EXPECT_EQ(transcript.events(L"answer"),
+              (std::vector<std::wstring>{
+                  L"<string>000000</string>",
+                  L"<string>000001</string>",
+                  L"<string>" + wire::escapeResult(api) + L"</string>",
+                  L"<string>" + wire::escapeResult(formsList) + L"</string>",
+              }));
+}
+
+TEST_F(FormsTest, UnknownModuleShowsTheRuntimeErrorBoxAndAnswersEmpty) {
+    host.registry().setMessageBoxSink(std::make_unique<SystemMessageBoxSink>());
+    Form& form = makeForm(
+        0, formDefinition(scriptedMovie(10, {ScriptAction::call(1, "lyr.NoSuchModule.doIt",
+                                                                {"{formid}", "<{pell}>\"x\""})})));
+    ASSERT_TRUE(created);
+    transcript.clear();
+
+    std::wstring caption, text;
+    lyr::test::DialogDriver driver(GetCurrentThreadId(), [&](HWND dialog) {
+        caption = lyr::test::windowText(dialog);
+        // The static control with the message text.
+        text = lyr::test::windowText(GetDlgItem(dialog, 0xFFFF));
+        lyr::test::pressButton(dialog, IDOK);
+    });
+    step(form);
+    ASSERT_TRUE(driver.finish()) << "no error box appeared";
+    EXPECT_EQ(caption, L"RUNTIME ERROR");
+    EXPECT_EQ(text, L"Error: couldn't locate runtime module: lyr.NoSuchModule");
+    EXPECT_EQ(transcript.events(L"answer"), (std::vector<std::wstring>{L"<string></string>"}));
+}
+
+bool startsWith(const std::wstring& text, const std::wstring& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The workspace files of a version 7 movie for a form id, and what the
+// stand-in's bridge did with them.
+void checkBridgedStart(const TestHost& host, const TranscriptFile& transcript, int id,
+                       const std::wstring& number, const char* digits) {
+    SCOPED_TRACE(id);
+    const std::wstring dat = host.workspace_ + L"\\~swd" + number + L".dat";
+    const std::wstring swf = host.workspace_ + L"\\~swd" + number + L".swf";
+
+    const auto movie = payload::readWholeFile(dat);
+    ASSERT_TRUE(movie) << "no movie file";
+    ASSERT_GT(movie->size(), 3u);
+    EXPECT_EQ((*movie)[3], 8) << "the version 7 movie is played as version 8";
+
+    const auto bridge = payload::readWholeFile(swf);
+    ASSERT_TRUE(bridge) << "no bridge file";
+    ASSERT_EQ(bridge->size(), host.bridge_.size()) << "only the resource's bytes are written";
+    const std::string content(bridge->begin(), bridge->end());
+    const std::string original(host.bridge_.begin(), host.bridge_.end());
+    const size_t marker = original.find("!}id}!");
+    ASSERT_NE(marker, std::string::npos);
+    EXPECT_EQ(content.substr(marker, 6), digits);
+    EXPECT_EQ(content.substr(0, marker), original.substr(0, marker));
+    EXPECT_EQ(content.substr(marker + 6), original.substr(marker + 6));
+
+    // The player was given the bridge file, which loaded the numbered movie
+    // beside it and read the id the form wrote into it.
+    const auto movies = transcript.events(L"movie");
+    ASSERT_EQ(movies.size(), 2u);
+    EXPECT_PRED2(startsWith, movies[0], swf + L" | FWS | 8 | ");
+    EXPECT_EQ(transcript.events(L"loadmovie"),
+              (std::vector<std::wstring>{L"0 | ~swd" + number + L".dat"}));
+    EXPECT_PRED2(startsWith, movies[1], L"~swd" + number + L".dat | FWS | 8 | ");
+    const auto scripts = transcript.events(L"script");
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0], L"1 | " + text::utf8ToWide(digits));
+}
+
+TEST_F(FormsTest, OldMoviesStartThroughTheBridgeFiles) {
+    const auto movie = scriptedMovie(7, {ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""})});
+    auto definition = formDefinition(movie);
+    definition.backgroundColor = 0x00332211; // 0x00BBGGRR
+
+    Form& main = makeForm(0, definition);
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(main.isReady());
+    step(main);
+    checkBridgedStart(host, transcript, 0, L"1", "000000");
+    EXPECT_EQ(transcript.events(L"backgroundcolor"), (std::vector<std::wstring>{L"#112233"}));
+    EXPECT_EQ(transcript.events(L"scale"), (std::vector<std::wstring>{L"ExactFit"}));
+
+    transcript.clear();
+    Form& twelfth = makeForm(12, definition);
+    ASSERT_TRUE(created);
+    step(twelfth);
+    checkBridgedStart(host, transcript, 12, L"13", "000012");
+}
+
+TEST_F(FormsTest, NewMoviesStartFromMemoryWithTheWorkingFolderAsBase) {
+    for (std::uint8_t version : {9, 10}) {
+        SCOPED_TRACE(version);
+        transcript.clear();
+        auto definition = formDefinition(scriptedMovie(version, {}));
+        definition.keepAspect = true;
+        Form& form = makeForm(version, definition);
+        ASSERT_TRUE(created);
+        EXPECT_TRUE(form.isReady());
+        EXPECT_EQ(transcript.events(L"base"), (std::vector<std::wstring>{host.currentDirectory_}));
+        const auto movies = transcript.events(L"movie");
+        ASSERT_EQ(movies.size(), 1u);
+        EXPECT_PRED2(startsWith, movies[0], L"memory | FWS | " + std::to_wstring(version) + L" | ");
+        EXPECT_EQ(transcript.events(L"scale"), (std::vector<std::wstring>{L"ShowAll"}));
+        EXPECT_EQ(transcript.events(L"wmode"), (std::vector<std::wstring>{L"opaque"}));
+        EXPECT_EQ(transcript.events(L"rightbutton"), (std::vector<std::wstring>{L"1"}));
+        EXPECT_EQ(form.getTitle(), L"test form");
+        EXPECT_STREQ(form.getCreationTitle(), L"test form");
+    }
+    WIN32_FIND_DATAW data;
+    HANDLE none = FindFirstFileW((host.workspace_ + L"\\*.dat").c_str(), &data);
+    EXPECT_EQ(none, INVALID_HANDLE_VALUE) << "nothing is written for memory movies";
+    if (none != INVALID_HANDLE_VALUE)
+        FindClose(none);
+}
+
+TEST_F(FormsTest, BridgeWithoutMarkerOrResourceFailsCreate) {
+    const auto movie = scriptedMovie(6, {});
+    host.bridge_ = scriptedMovie(8, {}, "no-marker");
+    Form& a = makeForm(1, formDefinition(movie));
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(a.isReady());
+    host.bridge_.clear();
+    Form& b = makeForm(2, formDefinition(movie));
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(b.isReady());
+}
+
+TEST_F(FormsTest, WorkingFolderUrlsServeInsideFilesOnly) {
+    folders.file(L"data.txt", "inside!");
+    folders.dir(L"sub");
+    folders.file(L"sub\\deep.txt", "deeper");
+    // A file beside the working folder, reachable by a parent step.
+    lyr::test::TempTree outside;
+    outside.file(L"secret.txt", "secret");
+    host.currentDirectory_ = folders.root();
+    const std::wstring toOutside =
+        L"../" + outside.root().substr(outside.root().find_last_of(L'\\') + 1) + L"/secret.txt";
+
+    Form& form = makeForm(
+        0, formDefinition(scriptedMovie(
+               10, {ScriptAction::fetch(1, "http://workdir/data.txt"),
+                    ScriptAction::fetch(1, "http://workdir/sub/deep.txt"),
+                    ScriptAction::fetch(1, "http://workdir/" + text::wideToUtf8(toOutside)),
+                    ScriptAction::fetch(1, "http://workdir/missing.txt")})));
+    ASSERT_TRUE(created);
+    transcript.clear();
+    step(form);
+    const auto resources = transcript.events(L"resource");
+    ASSERT_EQ(resources.size(), 4u);
+    EXPECT_PRED2(startsWith, resources[0], L"http://workdir/data.txt | ok | 7 | ");
+    EXPECT_PRED2(startsWith, resources[1], L"http://workdir/sub/deep.txt | ok | 6 | ");
+    EXPECT_EQ(resources[2], L"http://workdir/" + toOutside + L" | fail");
+    EXPECT_EQ(resources[3], L"http://workdir/missing.txt | fail");
+}
+
+std::string readStream(IStream* stream) {
+    std::string out;
+    char buffer[256];
+    ULONG read = 0;
+    while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &read)) && read > 0)
+        out.append(buffer, read);
+    return out;
+}
+
+TEST_F(FormsTest, ResourceHandlerStreamsWholeFilesFromTheStart) {
+    std::string big(3 * 1048576 + 17, 'a');
+    for (size_t i = 0; i < big.size(); i += 4099)
+        big[i] = static_cast<char>('0' + i % 10);
+    folders.file(L"big.bin", big);
+    folders.file(L"empty.bin", "");
+
+    struct Case {
+        std::wstring url;
+        HRESULT result;
+        std::string content;
+    } cases[] = {
+        {L"http://workdir/big.bin", S_OK, big},
+        {L"http://workdir/empty.bin", S_OK, ""},
+        {folders.path(L"big.bin"), S_OK, big}, // other URLs are paths as they are
+        {L"http://workdir/../big.bin", E_FAIL, ""},
+        {L"http://workdir/" + folders.path(L"big.bin"), E_FAIL, ""},
+        {L"http://workdir/nothere.bin", E_FAIL, ""},
+    };
+    for (const Case& c : cases) {
+        win::UniqueCom<IStream> stream;
+        EXPECT_EQ(openExternalResource(c.url, folders.root(), stream.put()), c.result)
+            << text::wideToUtf8(c.url);
+        if (c.result == S_OK) {
+            ASSERT_TRUE(stream);
+            EXPECT_TRUE(readStream(stream.get()) == c.content) << text::wideToUtf8(c.url);
+        } else {
+            EXPECT_FALSE(stream);
+        }
+    }
+}
+
+} // namespace
+} // namespace lyr::forms::test
