@@ -1,0 +1,66 @@
+#include "app/PasswordPrompt.h"
+
+#include "resources/ResourceIds.h"
+
+namespace lyr::app {
+namespace {
+
+struct PromptState {
+    const std::wstring* title;
+    std::wstring typed;
+};
+
+// Overwrites a secret before its memory is given back.
+void wipe(std::wstring& text) {
+    if (!text.empty()) {
+        SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
+    }
+    text.clear();
+}
+
+INT_PTR CALLBACK promptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        auto* state = reinterpret_cast<PromptState*>(lParam);
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        SetWindowTextW(dialog, state->title->c_str());
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id != IDOK && id != IDCANCEL) {
+            break;
+        }
+        auto* state = reinterpret_cast<PromptState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        wchar_t buffer[260] = {};
+        GetDlgItemTextW(dialog, IDC_PASSWORD_EDIT, buffer, 260);
+        state->typed = buffer;
+        SecureZeroMemory(buffer, sizeof buffer);
+        EndDialog(dialog, id);
+        return TRUE;
+    }
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+bool runPasswordPrompt(HINSTANCE instance, const std::wstring& title, const std::wstring& expected) {
+    PromptState state{&title, {}};
+    INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PASSWORD), GetDesktopWindow(),
+                                     promptProc, reinterpret_cast<LPARAM>(&state));
+    if (result != IDOK) {
+        wipe(state.typed);
+        return false;
+    }
+    const bool match = state.typed == expected;
+    wipe(state.typed);
+    if (!match) {
+        MessageBoxW(GetDesktopWindow(), L"Password is incorrect!", title.c_str(), MB_OK);
+    }
+    return match;
+}
+
+} // namespace lyr::app

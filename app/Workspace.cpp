@@ -1,0 +1,60 @@
+#include "app/Workspace.h"
+
+#include "common/SystemHelper.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cwchar>
+
+namespace lyr::app {
+
+uint32_t workspaceValue(uint32_t timeMs, uint32_t processId, uint32_t threadId) {
+    return ((timeMs ^ processId) & 0xFFFF0000u) | ((threadId ^ processId) & 0x0000FFFFu);
+}
+
+std::wstring workspaceName(uint32_t value) {
+    wchar_t name[32];
+    std::swprintf(name, std::size(name), L"wrd%x.~lk", value);
+    return name;
+}
+
+std::optional<std::wstring> createWorkspace(const std::wstring& tempPath, uint32_t value) {
+    if (tempPath.empty()) {
+        return std::nullopt;
+    }
+    std::wstring directory = tempPath + workspaceName(value);
+    if (!CreateDirectoryW(directory.c_str(), nullptr)) {
+        return std::nullopt;
+    }
+    return directory;
+}
+
+std::optional<std::wstring> createProcessWorkspace() {
+    wchar_t temp[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH, temp);
+    if (length == 0 || length > MAX_PATH) {
+        return std::nullopt;
+    }
+    uint32_t value = workspaceValue(timeGetTime(), GetCurrentProcessId(), GetCurrentThreadId());
+    return createWorkspace(std::wstring(temp, length), value);
+}
+
+void removeWorkspace(const std::wstring& directory) {
+    if (directory.empty()) {
+        return;
+    }
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((directory + L"\\*.*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (std::wcscmp(entry.cFileName, L".") != 0 && std::wcscmp(entry.cFileName, L"..") != 0) {
+                DeleteFileW((directory + L"\\" + entry.cFileName).c_str());
+            }
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    SystemHelper::instance().deleteTree(directory);
+}
+
+} // namespace lyr::app

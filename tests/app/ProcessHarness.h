@@ -1,0 +1,80 @@
+// Runs packed projectors as child processes and watches their windows: the
+// tools of the start-up and end-to-end tests.
+#pragma once
+
+#include "common/win/UniqueHandle.h"
+#include "payload/ProjectSettings.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lyr::test {
+
+namespace fs = std::filesystem;
+
+// The runtime executable of this build.
+fs::path runtimeExecutable();
+
+// A fresh directory under the temporary folder, removed with its contents.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::wstring& name) const { return path_ / name; }
+    // Every entry below the directory, relative, sorted.
+    std::vector<std::wstring> entries() const;
+
+  private:
+    fs::path path_;
+};
+
+// The payload of the settings; fails the calling test when it cannot be built.
+std::vector<std::uint8_t> payloadOf(const payload::ProjectSettings& settings);
+// The runtime with the payload appended.
+void writeProjector(const fs::path& target, const payload::ProjectSettings& settings);
+// The runtime alone.
+void writeBareRuntime(const fs::path& target);
+void writeFile(const fs::path& target, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> readFile(const fs::path& path);
+
+class ChildProcess {
+  public:
+    // Starts the program in `workingDir` with TEMP and TMP pointing to
+    // `tempDir`, plus the extra variables.
+    ChildProcess(const fs::path& program, const fs::path& workingDir, const fs::path& tempDir,
+                 const std::map<std::wstring, std::wstring>& extraEnvironment = {});
+    bool started() const { return process_.valid(); }
+    DWORD id() const { return id_; }
+    // The exit code, or nothing when it did not end in time (it is then killed).
+    std::optional<DWORD> waitForExit(std::chrono::milliseconds timeout);
+    ~ChildProcess();
+
+  private:
+    win::UniqueHandle process_;
+    DWORD id_ = 0;
+};
+
+// A visible top-level window of the process with that class (null: any) and
+// caption, polled until it appears or the time is up.
+HWND waitForWindow(DWORD processId, const wchar_t* className, const std::wstring& caption,
+                   std::chrono::milliseconds timeout);
+std::wstring windowText(HWND window);
+// The text of a message box: its static control.
+std::wstring messageBoxText(HWND box);
+// Presses a dialog button the way a click does.
+void pressButton(HWND dialog, int buttonId);
+// Types into an edit control, one character message each.
+void typeText(HWND edit, const std::wstring& text);
+
+inline constexpr DWORD kExitFailure = static_cast<DWORD>(-1);
+
+} // namespace lyr::test
