@@ -5,7 +5,7 @@ if(WIN32)
     add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
     add_compile_options(-municode)
     # One executable that needs no MinGW DLL beside it.
-    add_link_options(-static -static-libgcc -static-libstdc++ -municode)
+    add_link_options(-static -static-libgcc -static-libstdc++ -municode $<$<CONFIG:Release>:-s>)
 endif()
 
 if(LYR_SANITIZE AND NOT WIN32)
