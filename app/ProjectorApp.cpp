@@ -1,7 +1,9 @@
 #include "app/ProjectorApp.h"
 
+#include "app/BridgePlatform.h"
 #include "app/PasswordPrompt.h"
 #include "app/Workspace.h"
+#include "bridge/RuntimeRegistry.h"
 #include "common/SystemHelper.h"
 #include "flashhost/standin/StandInKit.h"
 #include "payload/PayloadLocator.h"
@@ -46,6 +48,7 @@ ProjectorApp::~ProjectorApp() {
 bool ProjectorApp::init(HINSTANCE instance, HWND hostWindow) {
     instance_ = instance;
     hostWindow_ = hostWindow;
+    installBridgePlatform();
     currentDirectory_ = SystemHelper::instance().currentDirectory();
 
     if (!loadSettings()) {
@@ -77,6 +80,7 @@ bool ProjectorApp::init(HINSTANCE instance, HWND hostWindow) {
         return false;
     }
     CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, voice_.putVoid());
+    RuntimeRegistry::instance().setPollingEnabled();
     return true;
 }
 
@@ -139,6 +143,7 @@ void ProjectorApp::runMessageLoop() {
 
 void ProjectorApp::shutdown() {
     voice_.reset();
+    RuntimeRegistry::instance().shutdown();
     cleanWorkspace();
 }
 
