@@ -51,11 +51,11 @@ const std::set<std::string> kFileFields = {"movie",         "maskPicture",   "pr
 // Stored files replaced by their contents, so that two projects in
 // different folders compare by what they carry.
 Json resolved(Json j, const std::filesystem::path& base) {
-    auto content = [&](const Json& spec) -> Json {
-        if (spec.is_string() && !spec.get<std::string>().empty()) {
-            return test::hexOf(*readWholeFile(base / pathFromUtf8(spec.get<std::string>())));
+    auto content = [&](const Json& entry) -> Json {
+        if (entry.is_string() && !entry.get<std::string>().empty()) {
+            return test::hexOf(*readWholeFile(base / pathFromUtf8(entry.get<std::string>())));
         }
-        return spec;
+        return entry;
     };
     for (auto& [key, value] : j.items()) {
         if (kFileFields.count(key) != 0) {

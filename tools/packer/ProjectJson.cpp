@@ -146,12 +146,12 @@ class JsonReader {
         if (!map->is_object()) {
             return fail(name, "must be an object of name: file");
         }
-        for (const auto& [key, spec] : map->items()) {
+        for (const auto& [key, entry] : map->items()) {
             if (!ok()) {
                 break;
             }
             files.insert_or_assign(lyr::text::utf8ToWide(key),
-                                   embeddedFile(spec, element(name, key)));
+                                   embeddedFile(entry, element(name, key)));
         }
     }
     void valueList(const char* name, std::vector<ProtectedValue>& values) {
@@ -174,12 +174,12 @@ class JsonReader {
         if (!map->is_object()) {
             return fail(name, "must be an object of name: text");
         }
-        for (const auto& [key, spec] : map->items()) {
+        for (const auto& [key, entry] : map->items()) {
             if (!ok()) {
                 break;
             }
             values.insert_or_assign(lyr::text::utf8ToWide(key),
-                                    protectedValue(spec, element(name, key)));
+                                    protectedValue(entry, element(name, key)));
         }
     }
 
@@ -329,27 +329,27 @@ class JsonReader {
         return content;
     }
 
-    EmbeddedFile embeddedFile(const Json& spec, const std::string& field) {
+    EmbeddedFile embeddedFile(const Json& entry, const std::string& field) {
         EmbeddedFile file;
-        if (spec.is_object() && spec.contains("reserved")) {
-            readInt32(spec["reserved"], field + ".reserved", file.reserved);
+        if (entry.is_object() && entry.contains("reserved")) {
+            readInt32(entry["reserved"], field + ".reserved", file.reserved);
         }
-        if (auto content = fileContent(spec, field, true)) {
+        if (auto content = fileContent(entry, field, true)) {
             file.setContent(std::move(*content));
         }
         return file;
     }
 
     // A plain text, encrypted here; or {"ciphertext": hex} stored as is.
-    ProtectedValue protectedValue(const Json& spec, const std::string& field) {
+    ProtectedValue protectedValue(const Json& entry, const std::string& field) {
         ProtectedValue value;
-        if (spec.is_string()) {
-            if (!value.setPlainText(lyr::text::utf8ToWide(spec.get_ref<const std::string&>()))) {
+        if (entry.is_string()) {
+            if (!value.setPlainText(lyr::text::utf8ToWide(entry.get_ref<const std::string&>()))) {
                 fail(field, "could not be encrypted");
             }
-        } else if (spec.is_object() && spec.size() == 1 && spec.contains("ciphertext") &&
-                   spec["ciphertext"].is_string()) {
-            auto cipher = fromHex(spec["ciphertext"].get_ref<const std::string&>());
+        } else if (entry.is_object() && entry.size() == 1 && entry.contains("ciphertext") &&
+                   entry["ciphertext"].is_string()) {
+            auto cipher = fromHex(entry["ciphertext"].get_ref<const std::string&>());
             if (!cipher) {
                 fail(field + ".ciphertext", "is not an even count of hexadecimal digits");
             } else {
@@ -507,15 +507,15 @@ class JsonDumper {
   private:
     Json embeddedFile(const EmbeddedFile& file, const std::string& field, const std::string& path) {
         StoredFileInfo info{field, path, file.block.size(), file.block.size(), false, {}};
-        Json spec = file.block.empty() ? Json("") : emit(std::move(info), file.content());
+        Json entry = file.block.empty() ? Json("") : emit(std::move(info), file.content());
         if (file.reserved == 0) {
-            return spec;
+            return entry;
         }
-        if (spec.is_string()) {
-            spec = spec.get<std::string>().empty() ? Json{{"hex", ""}} : Json{{"file", spec}};
+        if (entry.is_string()) {
+            entry = entry.get<std::string>().empty() ? Json{{"hex", ""}} : Json{{"file", entry}};
         }
-        spec["reserved"] = file.reserved;
-        return spec;
+        entry["reserved"] = file.reserved;
+        return entry;
     }
 
     // The plain text when it encrypts back to the stored bytes; otherwise
@@ -536,11 +536,11 @@ class JsonDumper {
             ctx_.files.push_back(std::move(info));
             return nullptr;
         }
-        Json spec;
+        Json entry;
         if (ctx_.style == FileStyle::Inline) {
-            spec = Json{{"hex", toHex(*content)}};
+            entry = Json{{"hex", toHex(*content)}};
         } else {
-            spec = info.path;
+            entry = info.path;
             if (ctx_.extractDir != nullptr && ctx_.error.empty()) {
                 const std::filesystem::path target = *ctx_.extractDir / pathFromUtf8(info.path);
                 std::error_code ec;
@@ -551,7 +551,7 @@ class JsonDumper {
             }
         }
         ctx_.files.push_back(std::move(info));
-        return spec;
+        return entry;
     }
 
     Json& out_;
