@@ -135,7 +135,7 @@ int inspect(const std::string& file, const std::string& extractDir, std::ostream
         }
     }
     Json report = Json::object();
-    report["payloadOffset"] = findPayload(path).value_or(0);
+    report["recordOffset"] = findPayload(path).value_or(0);
     report["settings"] = std::move(dump.settings);
     report["files"] = Json::array();
     bool damaged = false;
