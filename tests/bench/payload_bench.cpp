@@ -60,8 +60,9 @@ bool writeProjector(const std::filesystem::path& path) {
         if (!payload) {
             _exit(1);
         }
-        // A stand-in runtime: bytes that hold no magic.
-        Bytes file(kRuntimeSize, 0x90);
+        // A stand-in runtime: varied bytes (the scanner meets its first magic
+        // byte about every 256 bytes, as in real code) without the magic itself.
+        Bytes file = filler(kRuntimeSize, 7);
         file.insert(file.end(), payload->begin(), payload->end());
         _exit(writeWholeFile(path, file) ? 0 : 1);
     }
