@@ -31,7 +31,7 @@ class ProcessHostInfo final : public HostInfo {
         return SystemHelper::instance().currentDirectory();
     }
     std::wstring executablePath() const override {
-        return ProjectorApp::instance().executablePath();
+        return ProjectorApp::access().executablePath();
     }
     int screenWidth() const override { return GetSystemMetrics(SM_CXFULLSCREEN); }
     int screenHeight() const override { return GetSystemMetrics(SM_CYFULLSCREEN); }

@@ -5,7 +5,7 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     InitCommonControls();
-    auto& app = lyr::app::ProjectorApp::instance();
+    auto& app = lyr::app::ProjectorApp::access();
     if (!app.init(instance, nullptr)) {
         return -1;
     }

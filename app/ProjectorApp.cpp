@@ -6,6 +6,7 @@
 #include "bridge/RuntimeRegistry.h"
 #include "common/SystemHelper.h"
 #include "flashhost/standin/StandInKit.h"
+#include "forms/Form.h"
 #include "payload/PayloadLocator.h"
 #include "resources/ResourceIds.h"
 
@@ -17,14 +18,9 @@ namespace {
 constexpr wchar_t kFormClassName[] = L"LYRPELL3WINDOW";
 constexpr wchar_t kSideFileName[] = L"~~~~,~p3.exe";
 
-// Placeholder until forms have their own window procedure.
-LRESULT CALLBACK formWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 } // namespace
 
-ProjectorApp& ProjectorApp::instance() {
+ProjectorApp& ProjectorApp::access() {
     static ProjectorApp app;
     return app;
 }
@@ -99,7 +95,7 @@ void ProjectorApp::registerFormClass() {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = formWindowProc;
+    wc.lpfnWndProc = forms::formWindowProc;
     wc.hInstance = instance_;
     wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_APP));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -128,9 +124,67 @@ bool ProjectorApp::createMenus() {
 }
 
 bool ProjectorApp::createSettingsForms() {
-    // Forms are created here once they exist; until then a project runs its
-    // start-up and ends.
+    for (const auto& definition : settings_.forms) {
+        if (!forms::createSettingsForm(*this, forms_, definition, hostWindow_)) {
+            return false;
+        }
+    }
+    forms::Form* main = forms_.mainForm();
+    if (!main) {
+        return true;
+    }
+    if (!settings_.showInTaskbar) {
+        if (main->transparent) {
+            // A layered main window loses its button by becoming a tool window.
+            HWND window = main->window();
+            ShowWindow(window, SW_HIDE);
+            SetWindowLongPtrW(window, GWL_EXSTYLE,
+                              GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+            ShowWindow(window, SW_SHOW);
+        } else if (taskbarList_) {
+            taskbarList_->DeleteTab(main->window());
+        }
+    }
+    if (settings_.trayIconAtStart) {
+        showTrayIcon();
+    }
     return true;
+}
+
+bool ProjectorApp::createFormAtRunTime(const forms::RuntimeFormRequest& request) {
+    return forms::createFormAtRunTime(*this, forms_, request);
+}
+
+HWND ProjectorApp::mainWindow() const {
+    return forms_.mainForm() ? forms_.mainForm()->window() : nullptr;
+}
+
+std::wstring ProjectorApp::currentDirectory() const {
+    return SystemHelper::instance().currentDirectory();
+}
+
+RuntimeRegistry& ProjectorApp::registry() {
+    return RuntimeRegistry::instance();
+}
+
+// The splash picture, the tray icon and the context menu are not part of
+// this runtime yet: their hooks leave the forms working without them.
+void ProjectorApp::showSplash(forms::Form&) {}
+void ProjectorApp::trayNotification(WPARAM, LPARAM) {}
+void ProjectorApp::showContextMenu(forms::Form&, POINT) {}
+void ProjectorApp::showTrayIcon() {}
+void ProjectorApp::removeTrayIcon() {}
+void ProjectorApp::setTrayIcon(const std::wstring&) {}
+void ProjectorApp::setTrayTooltip(const std::wstring&) {}
+void ProjectorApp::showBalloon(const std::wstring&, const std::wstring&, const std::wstring&, int,
+                               const std::wstring& tag) {
+    balloonTag_ = tag;
+}
+
+void ProjectorApp::minimizeApplication(int) {
+    if (HWND window = mainWindow()) {
+        ShowWindow(window, SW_MINIMIZE);
+    }
 }
 
 void ProjectorApp::runMessageLoop() {
@@ -138,12 +192,20 @@ void ProjectorApp::runMessageLoop() {
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        forms::Form* main = forms_.mainForm();
+        if (main && main->quitRequested()) {
+            ShowWindow(main->window(), SW_HIDE);
+            break;
+        }
     }
 }
 
 void ProjectorApp::shutdown() {
+    removeTrayIcon();
     voice_.reset();
+    // The registry refers to the forms: it lets go of them before they go.
     RuntimeRegistry::instance().shutdown();
+    forms_.destroyAll();
     cleanWorkspace();
 }
 
@@ -156,22 +218,22 @@ void ProjectorApp::cleanWorkspace() {
 
 void ProjectorApp::exitWithCode(int code) {
     exitCode_ = code;
-    if (mainWindow_) {
-        SendMessageW(mainWindow_, WM_CLOSE, 0, 0);
+    if (HWND window = mainWindow()) {
+        SendMessageW(window, WM_CLOSE, 0, 0);
     }
 }
 
 void ProjectorApp::setTopmost(bool on) {
-    if (mainWindow_) {
-        SetWindowPos(mainWindow_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+    if (HWND window = mainWindow()) {
+        SetWindowPos(window, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                      SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     }
 }
 
 void ProjectorApp::setTitle(const std::wstring& title) {
     title_ = title;
-    if (mainWindow_) {
-        SetWindowTextW(mainWindow_, title.c_str());
+    if (HWND window = mainWindow()) {
+        SetWindowTextW(window, title.c_str());
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "common/win/UniqueHandle.h"
 #include "flashhost/FlashHost.h"
+#include "forms/FormList.h"
+#include "forms/FormsHost.h"
 #include "payload/ProjectSettings.h"
 
 #include <windows.h>
@@ -20,10 +22,10 @@
 
 namespace lyr::app {
 
-class ProjectorApp {
+class ProjectorApp final : public forms::FormsHost {
   public:
     // Constructed on first use; destroyed at process exit.
-    static ProjectorApp& instance();
+    static ProjectorApp& access();
 
     ProjectorApp(const ProjectorApp&) = delete;
     ProjectorApp& operator=(const ProjectorApp&) = delete;
@@ -36,7 +38,7 @@ class ProjectorApp {
     void shutdown();
 
     // True when start-up made a main form, so there is something to run.
-    bool hasMainForm() const { return mainWindow_ != nullptr; }
+    bool hasMainForm() const { return forms_.mainForm() != nullptr; }
 
     int exitCode() const { return exitCode_; }
     void exitWithCode(int code);
@@ -44,24 +46,47 @@ class ProjectorApp {
     void setTitle(const std::wstring& title);
     const std::wstring& title() const { return title_; }
 
+    // A form made by the movie's createForm.
+    bool createFormAtRunTime(const forms::RuntimeFormRequest& request);
+    forms::FormList& forms() { return forms_; }
+
+    // --- FormsHost ---
+    HINSTANCE instance() const override { return instance_; }
     // 1 screensaver, 2 kiosk, 0 neither.
-    int startMode() const;
+    int startMode() const override;
+    std::wstring currentDirectory() const override;
+    std::wstring workspaceDirectory() const override { return workspace_; }
+    std::optional<std::span<const std::uint8_t>> resourceBytes(int id) const override;
+    flash::FlashKit& flashKit() override { return *kit_; }
+    forms::Form* mainForm() const override { return forms_.mainForm(); }
+    RuntimeRegistry& registry() override;
+    void showSplash(forms::Form& mainForm) override;
+    void minimizeApplication(int formId) override;
+    void trayNotification(WPARAM iconId, LPARAM mouseMessage) override;
+    std::wstring balloonTag() const override { return balloonTag_; }
+    void showContextMenu(forms::Form& form, POINT screenPoint) override;
+    void showTrayIcon() override;
+    void removeTrayIcon() override;
+    void setTrayIcon(const std::wstring& iconPath) override;
+    void setTrayTooltip(const std::wstring& tooltip) override;
+    void showBalloon(const std::wstring& title, const std::wstring& text, const std::wstring& kind,
+                     int timeoutMs, const std::wstring& tag) override;
+    void clearModalResult() override { modalResult_.clear(); }
+    std::wstring modalResult() const override { return modalResult_; }
+    void setModalResult(const std::wstring& result) { modalResult_ = result; }
+    std::wstring& applicationTextA() override { return applicationTextA_; }
+    std::wstring& applicationTextB() override { return applicationTextB_; }
 
     std::wstring executablePath() const;
     std::wstring executableFileName() const;
-    const std::wstring& currentDirectory() const { return currentDirectory_; }
-    const std::wstring& workspaceDirectory() const { return workspace_; }
+    // The current directory as it was at start-up.
+    const std::wstring& startDirectory() const { return currentDirectory_; }
     const std::vector<std::wstring>& extensionModuleFiles() const { return extensionFiles_; }
 
     std::wstring globalVariable(const std::wstring& name) const;
     std::wstring secureValue(const std::wstring& name) const;
 
-    // Bytes of the executable's "BIN" resource of that id; they stay valid for
-    // the whole run. Nothing when missing, unloadable or empty.
-    std::optional<std::span<const std::uint8_t>> resourceBytes(int id) const;
-
     const payload::ProjectSettings& settings() const { return settings_; }
-    HINSTANCE instanceHandle() const { return instance_; }
     HMENU trayMenuBar() const { return trayMenuBar_.get(); }
     HMENU contextMenuBar() const { return contextMenuBar_.get(); }
     flash::FlashKit* playerKit() const { return kit_.get(); }
@@ -81,7 +106,7 @@ class ProjectorApp {
 
     HINSTANCE instance_ = nullptr;
     HWND hostWindow_ = nullptr;
-    HWND mainWindow_ = nullptr;
+    HWND mainWindow() const;
     win::UniqueHmenu contextMenuBar_;
     win::UniqueHmenu trayMenuBar_;
     std::wstring currentDirectory_;
@@ -90,10 +115,15 @@ class ProjectorApp {
     bool screensaverMode_ = false;
     bool kioskMode_ = false;
     int exitCode_ = 0;
-    int nextFormId_ = 0;
+    // The kit is declared before the forms so that it outlives their players.
+    std::unique_ptr<flash::FlashKit> kit_;
+    forms::FormList forms_;
+    std::wstring balloonTag_;
+    std::wstring modalResult_;
+    std::wstring applicationTextA_ = L"normal";
+    std::wstring applicationTextB_ = L"normal";
     payload::ProjectSettings settings_;
     std::vector<std::wstring> extensionFiles_;
-    std::unique_ptr<flash::FlashKit> kit_;
     win::UniqueCom<ISpVoice> voice_;
     win::UniqueCom<ITaskbarList> taskbarList_;
     bool comInitialised_ = false;

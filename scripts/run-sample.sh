@@ -16,7 +16,11 @@ if [ ! -f build/host/build.ninja ]; then
     cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build build/host --target lyrpack
-scripts/build.sh win64 >/dev/null
+if [ ! -f build/win64/build.ninja ]; then
+    cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-x86_64-mingw.cmake" >/dev/null
+fi
+cmake --build build/win64 --target lyrprojector closewindow
 build/host/tools/lyrpack pack examples/sample/project.json \
     --runtime build/win64/app/lyrprojector.exe -o "$out/sample.exe"
 echo "packed: $out/sample.exe"
