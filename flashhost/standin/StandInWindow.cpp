@@ -1,5 +1,6 @@
 #include "flashhost/standin/StandInWindow.h"
 
+#include "common/text/Utf.h"
 #include "common/win/UniqueHandle.h"
 #include "flashhost/FlashMessages.h"
 #include "flashhost/standin/PlayerCore.h"
@@ -26,6 +27,25 @@ std::optional<std::wstring> environmentVariable(const wchar_t* name) {
         return std::nullopt;
     value.resize(got);
     return value;
+}
+
+// A test harness on Linux may name the transcript with a Unix path; Wine
+// knows which drive path that is. Elsewhere the path is taken as it is.
+std::wstring windowsPath(const std::wstring& path) {
+    if (path.empty() || path[0] != L'/')
+        return path;
+    using Convert = LPWSTR(CDECL*)(LPCSTR);
+    auto convert = reinterpret_cast<Convert>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    if (!convert)
+        return path;
+    std::string unixPath = text::wideToUtf8(path);
+    LPWSTR dos = convert(unixPath.c_str());
+    if (!dos)
+        return path;
+    std::wstring converted = dos;
+    HeapFree(GetProcessHeap(), 0, dos);
+    return converted;
 }
 
 const wchar_t* scaleName(ScaleMode mode) {
@@ -66,7 +86,7 @@ class StandInWindow final : public PlayerSink {
         : hwnd_(hwnd), services_(services), core_(*this, services.playerVersion()),
           number_(++playerCount) {
         if (auto path = environmentVariable(L"LYR_PLAYER_TRANSCRIPT"); path && !path->empty())
-            transcript_.emplace(*path);
+            transcript_.emplace(windowsPath(*path));
     }
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);

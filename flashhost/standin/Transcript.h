@@ -1,5 +1,6 @@
 // What the stand-in player saw and did, one line per event, appended to a
-// UTF-8 file named by the environment variable LYR_PLAYER_TRANSCRIPT:
+// UTF-8 file named by the environment variable LYR_PLAYER_TRANSCRIPT (under
+// Wine a Unix path will do):
 //
 //   <player> TAB <event> [TAB <field>]... LF
 //

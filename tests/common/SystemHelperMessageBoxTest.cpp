@@ -19,22 +19,21 @@ struct Seen {
     HICON icon = nullptr;
 };
 
+BOOL CALLBACK findIcon(HWND child, LPARAM param) {
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, 16);
+    LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+    if (lstrcmpiW(className, L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
+        *reinterpret_cast<HICON*>(param) =
+            reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HICON iconOf(HWND box) {
     HICON found = nullptr;
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM param) -> BOOL {
-            wchar_t className[16] = {};
-            GetClassNameW(child, className, 16);
-            LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-            if (lstrcmpiW(className, L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
-                *reinterpret_cast<HICON*>(param) =
-                    reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumChildWindows(box, findIcon, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 

@@ -210,10 +210,13 @@ TEST(ResourcesTest, PasswordDialogTemplateIsExact) {
     EXPECT_EQ(controls, expected);
 }
 
+INT_PTR CALLBACK plainDialog(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;
+}
+
 TEST(ResourcesTest, PasswordDialogCreatesItsControls) {
-    HWND dialog = CreateDialogParamW(
-        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PASSWORD), nullptr,
-        [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR { return message == WM_INITDIALOG; }, 0);
+    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PASSWORD),
+                                     nullptr, plainDialog, 0);
     ASSERT_NE(dialog, nullptr);
     wchar_t text[64] = {};
     GetWindowTextW(dialog, text, 64);

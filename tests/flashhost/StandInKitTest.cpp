@@ -213,3 +213,43 @@ TEST(StandInKitTest, MoviesFromFilesAndTheBridgeBesideThem) {
 
 } // namespace
 } // namespace lyr::flash
+
+namespace lyr::flash {
+namespace {
+
+// A harness on Linux names the transcript with a Unix path.
+TEST(StandInKitTest, TranscriptNamedByAUnixPath) {
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix)
+        GTEST_SKIP() << "not running under Wine";
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring windowsName = std::wstring(temp) + L"lyr-unix-transcript.txt";
+    DeleteFileW(windowsName.c_str());
+    char* unixName = toUnix(windowsName.c_str());
+    ASSERT_NE(unixName, nullptr);
+    ASSERT_EQ(unixName[0], '/');
+    std::wstring unixWide = text::utf8ToWide(unixName);
+    HeapFree(GetProcessHeap(), 0, unixName);
+    SetEnvironmentVariableW(L"LYR_PLAYER_TRANSCRIPT", unixWide.c_str());
+
+    TestParent parent;
+    auto kit = createStandInKit(nullptr);
+    ASSERT_TRUE(kit->loadPlayerCode(bytesOf(makePlayerCode({8, 5}))));
+    auto player = kit->createPlayer({.parent = parent.hwnd, .rect = {0, 0, 20, 10}});
+    SetEnvironmentVariableW(L"LYR_PLAYER_TRANSCRIPT", nullptr);
+    ASSERT_TRUE(player);
+
+    std::ifstream in(std::filesystem::path(windowsName), std::ios::binary);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line.substr(line.find('\t') + 1), "create\t20x10\tchild\ttransparent");
+    in.close();
+    player.reset();
+    DeleteFileW(windowsName.c_str());
+}
+
+} // namespace
+} // namespace lyr::flash

@@ -67,13 +67,20 @@ TEST_F(StandInPlayerTest, WindowsOfBothKinds) {
     EXPECT_EQ(GetWindow(p, GW_OWNER), parent.hwnd);
     EXPECT_TRUE(GetWindowLongPtrW(p, GWL_EXSTYLE) & WS_EX_LAYERED);
     EXPECT_EQ(GetWindowLongPtrW(p, GWL_STYLE) & (WS_POPUP | WS_CHILD | 1), WS_POPUP | 1);
+    EXPECT_EQ(popup->setHostAlpha(128), S_OK);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(p, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 128);
+    EXPECT_TRUE(flags & LWA_ALPHA);
 
     auto events = transcript.events();
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 3u);
     // Style bit 1 starts both kinds in the transparent window mode.
     EXPECT_EQ(events[0], "create\t" + std::to_string(parent.client().right) + "x" +
                              std::to_string(parent.client().bottom) + "\tchild\ttransparent");
     EXPECT_EQ(events[1], "create\t300x200\tpopup\ttransparent");
+    EXPECT_EQ(events[2], "alpha\t128");
     EXPECT_EQ(standInState(w)->wmode, L"transparent");
     EXPECT_NE(transcript.lines()[0].substr(0, 2), transcript.lines()[1].substr(0, 2));
 
