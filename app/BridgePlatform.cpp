@@ -30,9 +30,7 @@ class ProcessHostInfo final : public HostInfo {
     std::wstring currentDirectory() const override {
         return SystemHelper::instance().currentDirectory();
     }
-    std::wstring executablePath() const override {
-        return ProjectorApp::access().executablePath();
-    }
+    std::wstring executablePath() const override { return ProjectorApp::access().executablePath(); }
     int screenWidth() const override { return GetSystemMetrics(SM_CXFULLSCREEN); }
     int screenHeight() const override { return GetSystemMetrics(SM_CYFULLSCREEN); }
     std::wstring tempPath() const override { return SystemHelper::instance().tempPath(); }

@@ -47,7 +47,8 @@ INT_PTR CALLBACK promptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 } // namespace
 
-bool runPasswordPrompt(HINSTANCE instance, const std::wstring& title, const std::wstring& expected) {
+bool runPasswordPrompt(HINSTANCE instance, const std::wstring& title,
+                       const std::wstring& expected) {
     PromptState state{&title, {}};
     INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PASSWORD), GetDesktopWindow(),
                                      promptProc, reinterpret_cast<LPARAM>(&state));

@@ -48,7 +48,8 @@ void removeWorkspace(const std::wstring& directory) {
     HANDLE find = FindFirstFileW((directory + L"\\*.*").c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (std::wcscmp(entry.cFileName, L".") != 0 && std::wcscmp(entry.cFileName, L"..") != 0) {
+            if (std::wcscmp(entry.cFileName, L".") != 0 &&
+                std::wcscmp(entry.cFileName, L"..") != 0) {
                 DeleteFileW((directory + L"\\" + entry.cFileName).c_str());
             }
         } while (FindNextFileW(find, &entry));

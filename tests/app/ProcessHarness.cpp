@@ -37,7 +37,8 @@ TempDir::~TempDir() {
 std::vector<std::wstring> TempDir::entries() const {
     std::vector<std::wstring> out;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::end(it); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::end(it);
+         it.increment(ec)) {
         out.push_back(fs::relative(it->path(), path_).wstring());
     }
     std::sort(out.begin(), out.end());
@@ -53,7 +54,8 @@ std::vector<std::uint8_t> payloadOf(const payload::ProjectSettings& settings) {
 
 void writeFile(const fs::path& target, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << "cannot write " << target.string();
 }
 

@@ -21,12 +21,12 @@ payload::ProjectSettings emptyProject(int formatVersion = 11) {
 
 class StartupTest : public ::testing::Test {
   protected:
-    TempDir dir;      // the projector and its working folder
-    TempDir temp;     // the child's temporary folder
+    TempDir dir;  // the projector and its working folder
+    TempDir temp; // the child's temporary folder
 
     void TearDown() override {
-        EXPECT_TRUE(temp.entries().empty()) << "left in the temporary folder: "
-                                            << testing::PrintToString(temp.entries());
+        EXPECT_TRUE(temp.entries().empty())
+            << "left in the temporary folder: " << testing::PrintToString(temp.entries());
     }
 
     std::optional<DWORD> run(const fs::path& exe, const fs::path& workingDir) {

@@ -1,0 +1,233 @@
+// A packed projector of two forms running under Wine: a scripted movie of
+// version 10 that goes through the handshake, and a version 7 movie started
+// through the bridge files. Judged by the player transcript, the workspace
+// while it runs, the exit code and what is left afterwards.
+#include "tests/app/ProcessHarness.h"
+
+#include "common/text/Utf.h"
+#include "tools/swf/ScriptedMovie.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace lyr::test {
+namespace {
+
+using swf::ScriptAction;
+
+std::vector<std::uint8_t> scripted(std::uint8_t version, std::vector<ScriptAction> actions) {
+    swf::MovieScript script;
+    script.formId = "000000";
+    script.actions = std::move(actions);
+    swf::ScriptedMovieSpec spec;
+    spec.header.version = version;
+    spec.header.width = 320;
+    spec.header.height = 240;
+    spec.header.frameRate = 24;
+    spec.frames = 2;
+    std::string bytes = swf::writeScriptedMovie(spec, script);
+    return {bytes.begin(), bytes.end()};
+}
+
+payload::FormDefinition form(std::wstring name, std::vector<std::uint8_t> movie, int x) {
+    payload::FormDefinition d;
+    d.name = name;
+    d.windowTitle = name + L" window";
+    d.x = x;
+    d.y = 100;
+    d.width = 320;
+    d.height = 240;
+    d.borderStyle = 1; // sizeable, so a resize is not corrected
+    d.systemMenu = true;
+    d.visible = true;
+    d.allowClose = true;
+    d.popupStyle = false;
+    d.movie.setContent(std::move(movie), payload::ScrambleVariant::Movie);
+    return d;
+}
+
+// One transcript line: player number, event, fields.
+struct TranscriptLine {
+    int player = 0;
+    std::string event;
+    std::vector<std::string> fields;
+};
+
+std::string unescapeField(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 1 < field.size()) {
+            char c = field[++i];
+            out.push_back(c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c);
+        } else {
+            out.push_back(field[i]);
+        }
+    }
+    return out;
+}
+
+std::vector<TranscriptLine> readTranscript(const fs::path& file) {
+    std::vector<TranscriptLine> lines;
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> parts;
+        std::stringstream cut(line);
+        for (std::string part; std::getline(cut, part, '\t');) {
+            parts.push_back(unescapeField(part));
+        }
+        if (parts.size() < 2) {
+            continue;
+        }
+        lines.push_back({std::atoi(parts[0].c_str()), parts[1], {parts.begin() + 2, parts.end()}});
+    }
+    return lines;
+}
+
+std::vector<std::string> fieldsOf(const std::vector<TranscriptLine>& lines, int player,
+                                  const std::string& event) {
+    std::vector<std::string> out;
+    for (const auto& line : lines) {
+        if (line.player == player && line.event == event) {
+            std::string joined;
+            for (size_t i = 0; i < line.fields.size(); ++i) {
+                joined += (i ? " | " : "") + line.fields[i];
+            }
+            out.push_back(joined);
+        }
+    }
+    return out;
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+TEST(ProjectorRun, TwoFormsHandshakeBridgeEventsAndCleanExit) {
+    TempDir dir, temp;
+    payload::ProjectSettings settings;
+    settings.title = L"E2E";
+    settings.showInTaskbar = true;
+    settings.forms.push_back(
+        form(L"main",
+             scripted(10, {ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""}),
+                           ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""}),
+                           ScriptAction::call(2, "lyr.initforms", {"{formid}", ""}),
+                           ScriptAction::call(2, "lyr.Gadgets.spin", {"{formid}", ""})}),
+             40));
+    settings.forms.push_back(
+        form(L"old", scripted(7, {ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""})}), 420));
+    const std::vector<std::uint8_t> module0{'M', 'Z', 0, 1, 2, 0xFF}, module1(3000, 0x5A);
+    settings.extensionModules.resize(2);
+    settings.extensionModules[0].setContent(module0);
+    settings.extensionModules[1].setContent(module1);
+    writeProjector(dir / L"run.exe", settings);
+
+    const fs::path transcript = dir / L"transcript.txt";
+    ChildProcess child(dir / L"run.exe", dir.path(), temp.path(),
+                       {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()}});
+    ASSERT_TRUE(child.started());
+    HWND main = waitForWindow(child.id(), L"LYRPELL3WINDOW", L"main window", 30s);
+    ASSERT_NE(main, nullptr) << "the main form did not appear";
+
+    // A command of a module nobody registered opens the error box; answer it.
+    HWND box = waitForWindow(child.id(), L"#32770", L"RUNTIME ERROR", 30s);
+    ASSERT_NE(box, nullptr) << "no RUNTIME ERROR box";
+    EXPECT_EQ(messageBoxText(box), L"Error: couldn't locate runtime module: lyr.Gadgets");
+    pressButton(box, IDOK);
+
+    // While it runs: one workspace holding the modules and the old movie's files.
+    fs::path workspace;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const auto& entry : fs::directory_iterator(temp.path())) {
+                if (fs::exists(entry.path() / L"~swd2.swf")) {
+                    workspace = entry.path();
+                    return true;
+                }
+            }
+            return false;
+        },
+        20s))
+        << "no workspace with the bridge files";
+    EXPECT_EQ(workspace.filename().wstring().substr(0, 3), L"wrd");
+    EXPECT_EQ(readFile(workspace / L"0.lyd"), module0);
+    EXPECT_EQ(readFile(workspace / L"1.lyd"), module1);
+    EXPECT_TRUE(fs::exists(workspace / L"~swd2.dat"));
+
+    ASSERT_TRUE(waitFor(
+        [&] { return !fieldsOf(readTranscript(transcript), 1, "scriptdone").empty(); }, 30s))
+        << "the main movie's script did not finish";
+
+    // A resize of the main form reaches its movie as a legacy call and a record.
+    SetWindowPos(main, nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{}, outer{};
+    GetClientRect(main, &client);
+    GetWindowRect(main, &outer);
+    const std::string sizes = std::to_string(client.right) + "!}}v{}!" +
+                              std::to_string(client.bottom) + "!}}v{}!" +
+                              std::to_string(outer.right - outer.left) + "!}}v{}!" +
+                              std::to_string(outer.bottom - outer.top);
+    const std::string legacy = "lyr.__callFunction | onFormResize!}}v{}!main!}}v{}!" + sizes;
+    const std::string record =
+        "lyr.__callFunction | lyr.__dispatchEvent!}}v{}!FormResize!}}v{}!Application!}}v{}!!}}v{}!"
+        "formname<{p}>main<{!p!}>clientWidth<{p}>" +
+        std::to_string(client.right) + "<{!p!}>clientHeight<{p}>" + std::to_string(client.bottom) +
+        "<{!p!}>width<{p}>" + std::to_string(outer.right - outer.left) + "<{!p!}>height<{p}>" +
+        std::to_string(outer.bottom - outer.top);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto set = fieldsOf(readTranscript(transcript), 1, "setvariable");
+            return std::find(set.begin(), set.end(), record) != set.end();
+        },
+        10s))
+        << "no FormResize record for the new size";
+    auto set = fieldsOf(readTranscript(transcript), 1, "setvariable");
+    auto legacyAt = std::find(set.begin(), set.end(), legacy);
+    auto recordAt = std::find(set.begin(), set.end(), record);
+    ASSERT_NE(legacyAt, set.end()) << "no onFormResize call for the new size";
+    EXPECT_EQ(legacyAt + 1, recordAt) << "the legacy call goes right before the record";
+
+    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(child.waitForExit(30s), 0u);
+
+    const auto lines = readTranscript(transcript);
+    const auto answers = fieldsOf(lines, 1, "answer");
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0], "<string>000000</string>");
+    EXPECT_EQ(answers[1], "<string>000001</string>");
+    // The forms list names both forms, the calling one as thisForm.
+    EXPECT_NE(answers[2].find("main"), std::string::npos);
+    EXPECT_NE(answers[2].find("old"), std::string::npos);
+    EXPECT_EQ(answers[3], "<string></string>");
+    EXPECT_EQ(fieldsOf(lines, 1, "call")[0],
+              "<invoke name=\"lyr.hasEI\" returntype=\"xml\"><arguments><string>000000</string>"
+              "<string></string></arguments></invoke>");
+
+    // The old movie: the bridge file with the id digits, which loads ~swd2.dat.
+    const auto movies = fieldsOf(lines, 2, "movie");
+    ASSERT_EQ(movies.size(), 2u);
+    EXPECT_NE(movies[0].find("~swd2.swf | FWS | 8"), std::string::npos) << movies[0];
+    EXPECT_EQ(movies[1].rfind("~swd2.dat | FWS | 8", 0), 0u) << movies[1];
+    // The bridge movie's script carries the digits the form wrote over its marker.
+    const auto scripts = fieldsOf(lines, 2, "script");
+    ASSERT_FALSE(scripts.empty());
+    EXPECT_EQ(scripts[0].substr(scripts[0].find(" | ")), " | 000001");
+
+    EXPECT_TRUE(temp.entries().empty())
+        << "left in the temporary folder: " << testing::PrintToString(temp.entries());
+}
+
+} // namespace
+} // namespace lyr::test
