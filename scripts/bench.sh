@@ -1,0 +1,29 @@
+#!/bin/sh
+# Runs the benchmarks and prints their figures (they are never tests):
+# the native ones from a release build, the Windows ones under Wine.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh bench >/dev/null
+if [ ! -f build/win64/build.ninja ]; then
+    cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-x86_64-mingw.cmake" >/dev/null
+fi
+cmake --build build/win64 --target lyrprojector startup_bench minimal_window >/dev/null
+
+for bench in build/bench/tests/payload/payload_bench build/bench/tests/bridge/bridge_bench; do
+    echo "== $(basename "$bench")"
+    "$bench"
+done
+
+. scripts/xvfb.sh
+start_xvfb
+trap stop_xvfb EXIT
+export WINEPREFIX="$PWD/build/win64/wineprefix"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+[ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+winpath() { echo "Z:$1" | tr / '\\'; }
+echo "== startup_bench"
+/usr/lib/wine/wine64 build/win64/tests/app/startup_bench.exe \
+    "$(winpath "$PWD/build/win64/app/lyrprojector.exe")" \
+    "$(winpath "$PWD/build/win64/tests/app/minimal_window.exe")" 7

@@ -1,0 +1,160 @@
+// Start-up time of a packed projector, from process start to the first frame
+// of its main form, against a minimal Win32 program that opens one window:
+//   startup_bench <runtime.exe> <minimal_window.exe> [runs]
+// The projector is packed here: one form playing a scripted movie whose first
+// frame makes a call, so the player transcript marks that frame. The minimal
+// program's window is read from the window list. Prints the medians and
+// their ratio.
+#include "tools/packer/PayloadWriter.h"
+#include "tools/swf/ScriptedMovie.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Search {
+    DWORD pid;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK findVisible(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == search->pid && IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool transcriptHasFirstFrame(const std::wstring& file) {
+    std::ifstream in(file.c_str(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("1\tframe\t1", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Milliseconds from CreateProcess to the moment `ready` holds; -1 on timeout.
+template <typename Ready> double timeRun(const std::wstring& exe, Ready ready) {
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    const auto start = Clock::now();
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info)) {
+        return -1;
+    }
+    double elapsed = -1;
+    while (Clock::now() - start < std::chrono::seconds(60)) {
+        if (ready(info.dwProcessId)) {
+            elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            break;
+        }
+        Sleep(1);
+    }
+    Search search{info.dwProcessId};
+    EnumWindows(findVisible, reinterpret_cast<LPARAM>(&search));
+    if (search.found) {
+        PostMessageW(search.found, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    if (WaitForSingleObject(info.hProcess, 10000) != WAIT_OBJECT_0) {
+        TerminateProcess(info.hProcess, 1);
+    }
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    return elapsed;
+}
+
+// The runtime with a one-form project appended; empty on failure.
+std::wstring packProjector(const std::wstring& runtime, const std::wstring& folder) {
+    lyr::swf::MovieScript script;
+    script.formId = "000000";
+    script.actions.push_back(lyr::swf::ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""}));
+    lyr::swf::ScriptedMovieSpec spec;
+    spec.header.version = 10;
+    const std::string movie = lyr::swf::writeScriptedMovie(spec, script);
+
+    lyr::payload::ProjectSettings settings;
+    settings.title = L"startup bench";
+    lyr::payload::FormDefinition form;
+    form.name = L"main";
+    form.windowTitle = L"startup bench";
+    form.width = 400;
+    form.height = 300;
+    form.visible = true;
+    form.movie.setContent(lyr::payload::Bytes(movie.begin(), movie.end()),
+                          lyr::payload::ScrambleVariant::Movie);
+    settings.forms.push_back(std::move(form));
+    std::string error;
+    auto payload = lyr::pack::buildPayload(settings, error);
+    std::ifstream in(runtime.c_str(), std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!payload || bytes.empty()) {
+        return {};
+    }
+    const std::wstring target = folder + L"startup_bench_projector.exe";
+    std::ofstream out(target.c_str(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(payload->data()),
+              static_cast<std::streamsize>(payload->size()));
+    return out.good() ? target : std::wstring();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: startup_bench <runtime.exe> <minimal_window.exe> [runs]\n");
+        return 2;
+    }
+    const int runs = argc > 3 ? _wtoi(argv[3]) : 7;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring transcript = std::wstring(temp) + L"startup_bench_transcript.txt";
+    SetEnvironmentVariableW(L"LYR_PLAYER_TRANSCRIPT", transcript.c_str());
+    const std::wstring projectorExe = packProjector(argv[1], temp);
+    if (projectorExe.empty()) {
+        std::fprintf(stderr, "startup_bench: cannot pack the projector\n");
+        return 1;
+    }
+
+    std::vector<double> projector, minimal;
+    for (int i = 0; i < runs; ++i) {
+        DeleteFileW(transcript.c_str());
+        projector.push_back(
+            timeRun(projectorExe, [&](DWORD) { return transcriptHasFirstFrame(transcript); }));
+        minimal.push_back(timeRun(argv[2], [](DWORD pid) {
+            Search search{pid};
+            EnumWindows(findVisible, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        }));
+    }
+    DeleteFileW(transcript.c_str());
+    DeleteFileW(projectorExe.c_str());
+    const double p = median(projector), m = median(minimal);
+    std::printf("start-up to first frame (median of %d): projector %.1f ms, minimal window "
+                "%.1f ms, ratio %.2f\n",
+                runs, p, m, m > 0 ? p / m : 0.0);
+    return p < 0 || m < 0 ? 1 : 0;
+}
