@@ -76,7 +76,8 @@ class FlashKit {
     // over the rectangle; a transparent one a layered popup (WS_POPUP | 1)
     // owned by the parent. Null without player code or when the window fails.
     // The host destroys its window when it is destroyed first; destroying the
-    // parent first is fine too. Players must go before their kit.
+    // parent first is fine too. The kit destroys the players still open when
+    // it goes.
     virtual std::unique_ptr<FlashHost> createPlayer(const PlayerWindowSpec& spec) = 0;
 };
 

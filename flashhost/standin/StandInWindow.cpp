@@ -383,10 +383,10 @@ void StandInWindow::paint() {
     if (state.movieLoaded) {
         text += fileNameOf(state.movieSource) + L"\n";
         wchar_t line[160];
-        swprintf(line, 160, L"%hs %u, %dx%d, %g fps\nframe %u of %u\nscale %ls",
-                 state.header.signature.c_str(), unsigned(state.header.version),
-                 state.header.widthPixels(), state.header.heightPixels(), state.header.frameRate(),
-                 unsigned(state.frame + 1),
+        std::wstring signature = text::utf8ToWide(state.header.signature);
+        swprintf(line, 160, L"%ls %u, %dx%d, %g fps\nframe %u of %u\nscale %ls", signature.c_str(),
+                 unsigned(state.header.version), state.header.widthPixels(),
+                 state.header.heightPixels(), state.header.frameRate(), unsigned(state.frame + 1),
                  unsigned(std::max<std::uint16_t>(1, state.header.frameCount)),
                  scaleName(state.scaleMode));
         text += line;
