@@ -62,6 +62,8 @@ void Form::formWindowGone() {
 }
 
 void Form::playerWindowGone() {
+    // The fade thread may be talking to the player host that is replaced here.
+    stopFadeThread();
     playerWindowMap().erase(player_->window());
     previousPlayerProc_ = nullptr;
     retiredPlayer_ = std::move(player_);

@@ -42,7 +42,8 @@ class FormsHost {
     // Bytes of the executable's "BIN" resource of that id, valid for the whole
     // run (137 is the bridge movie). Nothing when missing.
     virtual std::optional<std::span<const std::uint8_t>> resourceBytes(int id) const = 0;
-    // The player kit, with the player code already loaded.
+    // The player kit, with the player code already loaded; it must outlive
+    // every form (each form adds a resource handler to it).
     virtual flash::FlashKit& flashKit() = 0;
     // The form of id 0, or null.
     virtual Form* mainForm() const = 0;

@@ -794,6 +794,15 @@ TEST_F(FormOpsTest, PercentPositionsAndSizes) {
 TEST_F(FormOpsTest, DestroyingTheMainWindowShutsTheRegistryDown) {
     Form& main = makePlainForm(0, L"main");
     Form& other = makePlainForm(1, L"other");
+    // A transparent form still fading in when its owner goes.
+    auto fading = formDefinition(scriptedMovie(10, {}), L"fading");
+    fading.shapeKind = 3;
+    fading.fadeIn = 1;
+    fading.fadeStepTime = 50;
+    fading.finalOpacity = 255;
+    Form& ghost = makeForm(2, fading);
+    ASSERT_TRUE(created);
+    HWND ghostPlayer = ghost.playerWindow();
     ASSERT_EQ(host.registry().findFormById(1), &other);
     EXPECT_EQ(playerWindowMap().find(other.playerWindow()), &other);
 
@@ -809,6 +818,10 @@ TEST_F(FormOpsTest, DestroyingTheMainWindowShutsTheRegistryDown) {
     EXPECT_EQ(other.playerWindow(), nullptr);
     EXPECT_EQ(playerWindowMap().find(otherPlayer), nullptr);
     other.destroyWindows(); // nothing left to do, and no stale handle is touched
+    EXPECT_FALSE(IsWindow(ghostPlayer));
+    EXPECT_EQ(ghost.window(), nullptr);
+    EXPECT_EQ(ghost.playerWindow(), nullptr);
+    EXPECT_EQ(playerWindowMap().find(ghostPlayer), nullptr);
 }
 
 HWND watchedPlayer = nullptr;
