@@ -16,12 +16,9 @@ for bench in build/bench/tests/payload/payload_bench build/bench/tests/bridge/br
     "$bench"
 done
 
-. scripts/xvfb.sh
-start_xvfb
-trap stop_xvfb EXIT
-export WINEPREFIX="$PWD/build/win64/wineprefix"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+. scripts/wine-env.sh
+start_wine "$PWD/build/win64/wineprefix"
+trap stop_wine EXIT
 winpath() { echo "Z:$1" | tr / '\\'; }
 echo "== startup_bench"
 /usr/lib/wine/wine64 build/win64/tests/app/startup_bench.exe \

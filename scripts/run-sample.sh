@@ -25,12 +25,9 @@ build/host/tools/lyrpack pack examples/sample/project.json \
     --runtime build/win64/app/lyrprojector.exe -o "$out/sample.exe"
 echo "packed: $out/sample.exe"
 
-. scripts/xvfb.sh
-start_xvfb
-trap stop_xvfb EXIT
-export WINEPREFIX="$PWD/build/win64/wineprefix"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+. scripts/wine-env.sh
+start_wine "$PWD/build/win64/wineprefix"
+trap stop_wine EXIT
 
 cd "$out"
 /usr/lib/wine/wine64 ./sample.exe &

@@ -1,17 +1,16 @@
 #!/bin/sh
 # Installs what is missing, builds all three targets and runs every test layer:
-# native unit tests and fuzz runs, then the Windows tests under Wine.
+# the native unit tests and bounded fuzz runs, then the Windows tests under Wine.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh native win64 win32
 
-ctest --test-dir build/native --output-on-failure
+status=0
+ctest --test-dir build/native --output-on-failure || status=1
 
-. scripts/xvfb.sh
-start_xvfb
-trap stop_xvfb EXIT
-export WINEPREFIX="$PWD/build/win64/wineprefix"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
-ctest --test-dir build/win64 --output-on-failure
+. scripts/wine-env.sh
+start_wine "$PWD/build/win64/wineprefix"
+trap stop_wine EXIT
+ctest --test-dir build/win64 --output-on-failure || status=1
+exit $status
