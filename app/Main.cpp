@@ -7,6 +7,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     InitCommonControls();
     auto& app = lyr::app::ProjectorApp::access();
     if (!app.init(instance, nullptr)) {
+        app.shutdown();
         return -1;
     }
     // A project without a main form has nothing to show: it ends here

@@ -26,6 +26,10 @@ ProjectorApp& ProjectorApp::access() {
 }
 
 ProjectorApp::ProjectorApp() {
+    // The services shutdown uses are made first, so that they are destroyed
+    // after this object at process exit.
+    SystemHelper::instance();
+    RuntimeRegistry::instance();
     comInitialised_ = SUCCEEDED(CoInitialize(nullptr));
     if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_ITaskbarList, taskbarList_.putVoid()))) {
