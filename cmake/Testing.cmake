@@ -7,10 +7,15 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh CACHE FILEPATH "" FORCE)
 endif()
 
-# lyr_add_gtest(<name> LABEL <label> SOURCES ... [LIBS ...] [TIMEOUT s])
-# One executable, one ctest entry: many cases per (Wine) process.
+# lyr_add_gtest(<name> LABEL <label> SOURCES ... [LIBS ...] [TIMEOUT s] [OWN_MAIN])
+# One executable, one ctest entry: many cases per (Wine) process. Windows
+# programs are linked with -municode and start at wmain, which the shared
+# tests/support/WideMain.cpp provides unless the test brings its own.
 function(lyr_add_gtest name)
-    cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "OWN_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(WIN32 AND NOT T_OWN_MAIN)
+        list(APPEND T_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/WideMain.cpp)
+    endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
     lyr_warnings(${name})

@@ -1,9 +1,5 @@
-# The scripted test movies of the stand-in player (tools/swf/ScriptedMovie.h).
-# Included by tools/CMakeLists.txt after lyr_swfwriter is defined (and by
-# the tests that need it, hence the guard).
-if(TARGET lyr_scriptedmovie)
-    return()
-endif()
+# The scripted test movies of the stand-in player (tools/swf/ScriptedMovie.h),
+# included by tools/CMakeLists.txt.
 add_library(lyr_scriptedmovie STATIC ${CMAKE_CURRENT_LIST_DIR}/ScriptedMovie.cpp)
 target_include_directories(lyr_scriptedmovie PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(lyr_scriptedmovie PUBLIC lyr_swfwriter lyr_swfinfo)
