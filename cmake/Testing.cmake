@@ -24,6 +24,12 @@ function(lyr_add_gtest name)
         set(T_TIMEOUT 300)
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT})
+    if(WIN32)
+        # A Windows program that never ran its cases (a Wine start-up
+        # failure that still ends with 0) must not count as a pass.
+        set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]"
+                                                FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+    endif()
 endfunction()
 
 # lyr_add_fuzz(<name> SOURCES ... [LIBS ...] [SECONDS n])
