@@ -1,6 +1,7 @@
 #include "app/Workspace.h"
 
 #include "common/SystemHelper.h"
+#include "common/win/UniqueHandle.h"
 
 #include <windows.h>
 #include <mmsystem.h>
@@ -45,15 +46,13 @@ void removeWorkspace(const std::wstring& directory) {
         return;
     }
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((directory + L"\\*.*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
+    win::UniqueFind find(FindFirstFileW((directory + L"\\*.*").c_str(), &entry));
+    if (find) {
         do {
-            if (std::wcscmp(entry.cFileName, L".") != 0 &&
-                std::wcscmp(entry.cFileName, L"..") != 0) {
+            if (std::wcscmp(entry.cFileName, L".") != 0 && std::wcscmp(entry.cFileName, L"..") != 0) {
                 DeleteFileW((directory + L"\\" + entry.cFileName).c_str());
             }
-        } while (FindNextFileW(find, &entry));
-        FindClose(find);
+        } while (FindNextFileW(find.get(), &entry));
     }
     SystemHelper::instance().deleteTree(directory);
 }

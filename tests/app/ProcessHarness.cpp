@@ -122,7 +122,7 @@ ChildProcess::ChildProcess(const fs::path& program, const fs::path& workingDir,
                        CREATE_UNICODE_ENVIRONMENT, env.data(), workingDir.c_str(), &startup,
                        &info)) {
         process_.reset(info.hProcess);
-        CloseHandle(info.hThread);
+        win::UniqueHandle thread(info.hThread);
         id_ = info.dwProcessId;
     }
 }
