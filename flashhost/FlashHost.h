@@ -78,7 +78,7 @@ class FlashKit {
     // The host destroys its window when it is destroyed first; destroying the
     // parent first is fine too. The kit destroys the players still open when
     // it goes.
-    virtual std::unique_ptr<FlashHost> createPlayer(const PlayerWindowSpec& spec) = 0;
+    virtual std::unique_ptr<FlashHost> createPlayer(const PlayerWindowSpec& params) = 0;
 };
 
 // Takes the executable's own BIN resource `id` as player code.

@@ -98,23 +98,23 @@ class StandInKit final : public FlashKit, public StandInServices {
         return user32 && GetProcAddress(user32, "UpdateLayeredWindow");
     }
 
-    std::unique_ptr<FlashHost> createPlayer(const PlayerWindowSpec& spec) override {
+    std::unique_ptr<FlashHost> createPlayer(const PlayerWindowSpec& params) override {
         if (!version_)
             return nullptr;
-        HINSTANCE instance = spec.instance ? spec.instance : instance_;
+        HINSTANCE instance = params.instance ? params.instance : instance_;
         if (!registerStandInClass(instance))
             return nullptr;
         DWORD exStyle = 0;
         DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | 1;
-        if (spec.transparent) {
+        if (params.transparent) {
             exStyle = WS_EX_LAYERED;
             style = WS_POPUP | 1;
         }
         StandInCreation creation{this};
         HWND window =
-            CreateWindowExW(exStyle, kStandInClassName, L"", style, spec.rect.left, spec.rect.top,
-                            spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top,
-                            spec.parent, nullptr, instance, &creation);
+            CreateWindowExW(exStyle, kStandInClassName, L"", style, params.rect.left, params.rect.top,
+                            params.rect.right - params.rect.left, params.rect.bottom - params.rect.top,
+                            params.parent, nullptr, instance, &creation);
         if (!window)
             return nullptr;
         return std::make_unique<MessageFlashHost>(window);

@@ -24,13 +24,13 @@ std::vector<std::uint8_t> scripted(std::uint8_t version, std::vector<ScriptActio
     swf::MovieScript script;
     script.formId = "000000";
     script.actions = std::move(actions);
-    swf::ScriptedMovieSpec spec;
-    spec.header.version = version;
-    spec.header.width = 320;
-    spec.header.height = 240;
-    spec.header.frameRate = 24;
-    spec.frames = 2;
-    std::string bytes = swf::writeScriptedMovie(spec, script);
+    swf::ScriptedMovieSpec params;
+    params.header.version = version;
+    params.header.width = 320;
+    params.header.height = 240;
+    params.header.frameRate = 24;
+    params.frames = 2;
+    std::string bytes = swf::writeScriptedMovie(params, script);
     return {bytes.begin(), bytes.end()};
 }
 

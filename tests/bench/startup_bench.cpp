@@ -86,9 +86,9 @@ std::wstring packProjector(const std::wstring& runtime, const std::wstring& fold
     lyr::swf::MovieScript script;
     script.formId = "000000";
     script.actions.push_back(lyr::swf::ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""}));
-    lyr::swf::ScriptedMovieSpec spec;
-    spec.header.version = 10;
-    const std::string movie = lyr::swf::writeScriptedMovie(spec, script);
+    lyr::swf::ScriptedMovieSpec params;
+    params.header.version = 10;
+    const std::string movie = lyr::swf::writeScriptedMovie(params, script);
 
     lyr::payload::ProjectSettings settings;
     settings.title = L"startup bench";

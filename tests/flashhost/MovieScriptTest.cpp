@@ -127,12 +127,12 @@ TEST(MovieScriptTest, RejectsDamagedBodies) {
 
 TEST(MovieScriptTest, ScriptedMovieCarriesItsScript) {
     MovieScript script = everyKind();
-    ScriptedMovieSpec spec{.header = {.version = 8, .width = 320, .height = 240, .frameRate = 30},
+    ScriptedMovieSpec params{.header = {.version = 8, .width = 320, .height = 240, .frameRate = 30},
                            .background = {0x10, 0x20, 0x30},
                            .frames = 4};
     for (bool compressed : {false, true}) {
-        spec.header.compressed = compressed;
-        std::string file = writeScriptedMovie(spec, script);
+        params.header.compressed = compressed;
+        std::string file = writeScriptedMovie(params, script);
         auto movie = SwfMovie::read(bytesOf(file));
         ASSERT_TRUE(movie.has_value());
         EXPECT_EQ(movie->header().frameCount, 4);
@@ -140,10 +140,10 @@ TEST(MovieScriptTest, ScriptedMovieCarriesItsScript) {
         EXPECT_EQ(findMovieScript(*movie), script);
     }
     EXPECT_FALSE(findMovieScript(*SwfMovie::read(bytesOf(simpleMovie({}, {}, 1)))).has_value());
-    EXPECT_THROW(writeScriptedMovie(spec, MovieScript{"", {ScriptAction::call(0, "f", {})}}),
+    EXPECT_THROW(writeScriptedMovie(params, MovieScript{"", {ScriptAction::call(0, "f", {})}}),
                  std::invalid_argument);
-    spec.frames = 0;
-    EXPECT_TRUE(scriptedMovieProblem(spec, MovieScript{}).has_value());
+    params.frames = 0;
+    EXPECT_TRUE(scriptedMovieProblem(params, MovieScript{}).has_value());
 }
 
 } // namespace

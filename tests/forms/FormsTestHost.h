@@ -207,13 +207,13 @@ inline std::vector<std::uint8_t> scriptedMovie(std::uint8_t version,
     swf::MovieScript script;
     script.formId = std::move(formId);
     script.actions = std::move(actions);
-    swf::ScriptedMovieSpec spec;
-    spec.header.version = version;
-    spec.header.width = 320;
-    spec.header.height = 240;
-    spec.header.frameRate = 12;
-    spec.frames = 4;
-    return toBytes(swf::writeScriptedMovie(spec, script));
+    swf::ScriptedMovieSpec params;
+    params.header.version = version;
+    params.header.width = 320;
+    params.header.height = 240;
+    params.header.frameRate = 12;
+    params.frames = 4;
+    return toBytes(swf::writeScriptedMovie(params, script));
 }
 
 // The bridge movie of the tests: version 8, its script carries the id marker

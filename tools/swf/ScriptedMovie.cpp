@@ -4,22 +4,22 @@
 
 namespace lyr::swf {
 
-std::optional<std::string> scriptedMovieProblem(const ScriptedMovieSpec& spec,
+std::optional<std::string> scriptedMovieProblem(const ScriptedMovieSpec& params,
                                                 const MovieScript& script) {
-    if (auto problem = headerProblem(spec.header))
+    if (auto problem = headerProblem(params.header))
         return problem;
-    if (spec.frames == 0)
+    if (params.frames == 0)
         return "a movie has one frame at least";
     return movieScriptProblem(script);
 }
 
-std::string writeScriptedMovie(const ScriptedMovieSpec& spec, const MovieScript& script) {
-    if (auto problem = scriptedMovieProblem(spec, script))
+std::string writeScriptedMovie(const ScriptedMovieSpec& params, const MovieScript& script) {
+    if (auto problem = scriptedMovieProblem(params, script))
         throw std::invalid_argument(*problem);
-    SwfWriter writer(spec.header);
-    writer.setBackgroundColor(spec.background);
+    SwfWriter writer(params.header);
+    writer.setBackgroundColor(params.background);
     writer.addTag(kTagCodeMovieScript, encodeMovieScript(script), TagLength::Long);
-    for (std::uint16_t i = 0; i < spec.frames; ++i)
+    for (std::uint16_t i = 0; i < params.frames; ++i)
         writer.showFrame();
     return writer.finish();
 }

@@ -24,10 +24,10 @@ struct ScriptedMovieSpec {
     std::uint16_t frames = 1;
 };
 
-// Why the spec and script cannot make a movie, or nothing when they can.
-std::optional<std::string> scriptedMovieProblem(const ScriptedMovieSpec& spec,
+// Why the parameters and script cannot make a movie, or nothing when they can.
+std::optional<std::string> scriptedMovieProblem(const ScriptedMovieSpec& params,
                                                 const MovieScript& script);
 // Throws std::invalid_argument with the problem when there is one.
-std::string writeScriptedMovie(const ScriptedMovieSpec& spec, const MovieScript& script);
+std::string writeScriptedMovie(const ScriptedMovieSpec& params, const MovieScript& script);
 
 } // namespace lyr::swf
