@@ -16,7 +16,7 @@ enum class Source {
     ExecutableName, // file name of the running executable
     ScreenWidth,
     ScreenHeight,
-    Folder,     // a shell folder, with a trailing backslash
+    Folder,     // a shell folder with one backslash appended, even after a root's
     TempFolder, // the temporary path as the system gives it
 };
 
@@ -380,7 +380,10 @@ std::wstring defaultOf(const Property& p, const HostInfo& host) {
     case Source::ScreenHeight:
         return TextUtil::intToText(host.screenHeight());
     case Source::Folder:
-        return folderWithSeparator(host.specialFolder(p.folder));
+        // Unlike the working folder, a shell folder is not tidied: one at a
+        // drive root already ends in a backslash and is reported with two, as
+        // movies written for this runtime have always seen it.
+        return host.specialFolder(p.folder) + L'\\';
     case Source::TempFolder:
         return host.tempPath();
     }

@@ -115,18 +115,39 @@ TEST_F(ApiDescription, ValuesAreReadAtEachRequest) {
     host->width = 800;
     host->height = 600;
     host->temp = L"D:\\Temp\\";
-    host->folders[ShellFolder::Fonts] = L"E:\\";
-    host->folders.erase(ShellFolder::Desktop);
     EXPECT_EQ(valueOf(L"filename<{p}>string<{p}>ppsv<{p}>"), L"player 2.exe");
     EXPECT_EQ(valueOf(L"filenameUnicode<{p}>string<{p}>ppsv<{p}>"), L"player 2.exe");
     EXPECT_EQ(valueOf(L"screenWidth<{p}>string<{p}>ppsv<{p}>"), L"800");
     EXPECT_EQ(valueOf(L"screenHeight<{p}>string<{p}>ppsv<{p}>"), L"600");
     EXPECT_EQ(valueOf(L"temp<{p}>string<{p}>ppsv<{p}>"), L"D:\\Temp\\");
-    EXPECT_EQ(valueOf(L"fonts<{p}>string<{p}>ppsv<{p}>"), L"E:\\");
-    EXPECT_EQ(valueOf(L"desktop<{p}>string<{p}>ppsv<{p}>"), L"\\");
 
     host->exePath = L"bare.exe";
     EXPECT_EQ(valueOf(L"filename<{p}>string<{p}>ppsv<{p}>"), L"bare.exe");
+}
+
+struct ShellFolderCase {
+    const wchar_t* shellAnswer; // null: the shell cannot name the folder
+    const wchar_t* reported;
+};
+
+// A shell folder always gets one backslash appended; unlike the working folder
+// it is not tidied, so a folder at a drive root ends in two.
+TEST_F(ApiDescription, ShellFoldersGetOneBackslashAppended) {
+    const ShellFolderCase cases[] = {
+        {L"C:\\Windows\\Fonts", L"C:\\Windows\\Fonts\\"},
+        {L"E:\\", L"E:\\\\"},
+        {L"\\\\server\\share\\Docs", L"\\\\server\\share\\Docs\\"},
+        {L"", L"\\"},
+        {nullptr, L"\\"},
+    };
+    for (const auto& c : cases) {
+        if (c.shellAnswer == nullptr)
+            host->folders.erase(ShellFolder::Fonts);
+        else
+            host->folders[ShellFolder::Fonts] = c.shellAnswer;
+        EXPECT_EQ(valueOf(L"fonts<{p}>string<{p}>ppsv<{p}>"), c.reported)
+            << (c.shellAnswer ? c.shellAnswer : L"(none)");
+    }
 }
 
 TEST_F(ApiDescription, HeadlessRegistryStillDescribesEveryClass) {
