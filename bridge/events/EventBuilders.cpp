@@ -148,6 +148,10 @@ void menuClick(FormInterface& form, MenuKind kind, std::wstring_view mode,
     type.append(item);
     dispatch(form, EventRecord(type, target).addFlag(L"status", true));
 
+    // The tray menu's mode is the form's own, whatever the caller hands in.
+    if (kind == MenuKind::Tray)
+        mode = form.trayMenuMode;
+
     if (mode == L"function") {
         std::wstring function = L"on";
         function.append(type);

@@ -266,12 +266,29 @@ std::vector<BuilderCase> builderCases() {
          {var({L"lyr.__dispatchEvent", L"ContextMenuClick_Open__x_", L"Menu.Context", L"",
                L"status<{p}>true"}),
           L"set:menu_Open__x_=true"}},
-        {"Tray-menu click in frame mode",
+        {"Tray-menu click follows the form's tray mode, not the one handed in",
          3,
-         [](RecordingForm& f) { menuClick(f, MenuKind::Tray, L"frame", L"a.b{c},\"d\""); },
+         [](RecordingForm& f) {
+             f.trayMenuMode = L"frame";
+             menuClick(f, MenuKind::Tray, L"variable", L"a.b{c},\"d\"");
+         },
          {var({L"lyr.__dispatchEvent", L"TrayMenuClick_a_b_c___d_", L"Menu.Tray", L"",
                L"status<{p}>true"}),
           L"label:a_b_c___d_"}},
+        {"Tray-menu click with the creation-time (empty) tray mode sends the record only",
+         3,
+         [](RecordingForm& f) { menuClick(f, MenuKind::Tray, L"function", L"Show"); },
+         {var({L"lyr.__dispatchEvent", L"TrayMenuClick_Show", L"Menu.Tray", L"",
+               L"status<{p}>true"})}},
+        {"Tray-menu click in function mode",
+         3,
+         [](RecordingForm& f) {
+             f.trayMenuMode = L"function";
+             menuClick(f, MenuKind::Tray, L"normal", L"Show");
+         },
+         {var({L"lyr.__dispatchEvent", L"TrayMenuClick_Show", L"Menu.Tray", L"",
+               L"status<{p}>true"}),
+          var({L"onTrayMenuClick_Show", L"true"})}},
         {"Menu click in normal mode sends the record only",
          3,
          [](RecordingForm& f) { menuClick(f, MenuKind::Main, L"normal", L"Quit"); },
