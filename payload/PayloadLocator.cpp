@@ -148,8 +148,9 @@ class RecordReader {
     template <class ReadItem>
     void readList(const char* name, std::uint64_t minItemSize, ReadItem readItem) {
         std::int32_t count = 0;
+        const std::uint64_t at = stream_.position();
         int32(name, count);
-        field(name, [&] { return stream_.checkCount(count, minItemSize); });
+        field(name, [&] { return stream_.checkCount(count, minItemSize, at); });
         for (std::int32_t i = 0; i < count && ok(); ++i) {
             readItem(static_cast<std::size_t>(i));
         }

@@ -193,13 +193,13 @@ bool PayloadStream::readBool32(bool& value) {
     return true;
 }
 
-bool PayloadStream::checkCount(std::int64_t count, std::uint64_t minItemSize) {
+bool PayloadStream::checkCount(std::int64_t count, std::uint64_t minItemSize, std::uint64_t at) {
     if (failed_) {
         return false;
     }
     if (count > 0 && static_cast<std::uint64_t>(count) > remaining() / minItemSize) {
-        return fail(position(), "count " + std::to_string(count) + " cannot fit, " +
-                                    bytesLeftText(remaining()));
+        return fail(at, "count " + std::to_string(count) + " cannot fit, " +
+                            bytesLeftText(remaining()));
     }
     return true;
 }

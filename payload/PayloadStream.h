@@ -98,8 +98,8 @@ class PayloadStream {
     bool readPackedBlock(Bytes& stored, std::int32_t& plainSize);
 
     // Fails the stream unless `count` items of at least `minItemSize` bytes
-    // each can still follow.
-    bool checkCount(std::int64_t count, std::uint64_t minItemSize);
+    // each can still follow; `at` is where the count was stored.
+    bool checkCount(std::int64_t count, std::uint64_t minItemSize, std::uint64_t at);
 
     bool failed() const { return failed_; }
     std::uint64_t position() const { return source_.position(); }

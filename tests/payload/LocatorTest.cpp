@@ -228,11 +228,13 @@ std::uint64_t peakMemoryKiB() {
 }
 
 // Damaged counts in a truncated file: every one must fail at its own field,
-// before anything of the announced size is allocated.
+// reported at the offset where that field starts, before anything of the
+// announced size is allocated.
 TEST(PayloadStream, HugeCountsFailFastWithLittleMemory) {
     struct Case {
         const char* field;
-        void (*write)(test::PayloadWriter&);
+        void (*write)(test::PayloadWriter&); // ends with the damaged field
+        std::uint64_t fieldSize;
     };
     const Case cases[] = {
         {"title",
@@ -240,8 +242,10 @@ TEST(PayloadStream, HugeCountsFailFastWithLittleMemory) {
              w.int32(11);
              w.int32(0);
              w.int32(0x7FFFFFF0);
-         }},
-        {"forms", [](test::PayloadWriter& w) { test::writeSettingsHead(w, 11, L"t", 0x7FFFFFFF); }},
+         },
+         4},
+        {"forms", [](test::PayloadWriter& w) { test::writeSettingsHead(w, 11, L"t", 0x7FFFFFFF); },
+         4},
         {"forms[0].movie",
          [](test::PayloadWriter& w) {
              test::writeSettingsHead(w, 11, L"t", 1);
@@ -254,21 +258,24 @@ TEST(PayloadStream, HugeCountsFailFastWithLittleMemory) {
              w.int32(0);
              w.int32(0);
              w.int32(2000000000); // movie
-         }},
+         },
+         4},
         {"library",
          [](test::PayloadWriter& w) {
              test::writeSettingsHead(w, 11, L"t");
              w.int32(0);
              w.int32(0);
              w.int32(0x40000000);
-         }},
+         },
+         4},
         {"extensionModules[0].content",
          [](test::PayloadWriter& w) {
              test::writeSettingsHead(w, 11, L"t");
              w.int32(1);
              w.int32(0);
              w.int32(0x7FFFFFFF);
-         }},
+         },
+         4},
         {"splashPicture",
          [](test::PayloadWriter& w) {
              test::writeSettingsHead(w, 6, L"t");
@@ -285,7 +292,8 @@ TEST(PayloadStream, HugeCountsFailFastWithLittleMemory) {
              w.int32(0);
              w.int32(0x7FFFFFFF); // stored count
              w.int32(0x7FFFFFFF); // plain count
-         }},
+         },
+         8},
     };
     test::TempDir dir;
     const std::uint64_t before = peakMemoryKiB();
@@ -294,6 +302,7 @@ TEST(PayloadStream, HugeCountsFailFastWithLittleMemory) {
         test::PayloadWriter w;
         w.raw(magicBytes());
         c.write(w);
+        const std::uint64_t fieldAt = w.bytes().size() - c.fieldSize;
         w.raw(test::patternBytes(64)); // a little more data, far less than announced
         const auto path = dir / "truncated.exe";
         test::writeFile(path, w.bytes());
@@ -301,6 +310,7 @@ TEST(PayloadStream, HugeCountsFailFastWithLittleMemory) {
         LoadError error;
         EXPECT_FALSE(loadPayload(path, settings, error));
         EXPECT_EQ(error.field, c.field) << error.message();
+        EXPECT_EQ(error.offset, fieldAt) << error.message();
         EXPECT_NE(error.message().find("left"), std::string::npos) << error.message();
     }
     // Any of these counts, once allocated and filled, would add gigabytes.
