@@ -201,6 +201,14 @@ TEST(SlotOrder, DataMembersKeepTheirOrder) {
     EXPECT_EQ(module.at(0), addressOf(&module) + sizeof(void*));
     for (int i = 0; i < 4; ++i)
         EXPECT_LT(module.at(i), module.at(i + 1)) << "member " << i;
+
+    struct Method : ModuleMethod {
+        const wchar_t* invoke(FormInterface*, const ArgumentList&) override { return nullptr; }
+        std::wstring name() const override { return L"m"; }
+        std::uintptr_t resultAt() const { return addressOf(&result_); }
+    } method;
+    EXPECT_EQ(method.resultAt(), addressOf(&method) + sizeof(void*))
+        << "a method's result text right after the table pointer";
 }
 
 } // namespace
