@@ -2,7 +2,11 @@
 // forms, and what the stand-in player was given, in order.
 #include "FormsTestSupport.h"
 
+#include "flashhost/FlashMessages.h"
+
 #include <shlobj.h>
+
+#include <optional>
 
 namespace lyr::forms::test {
 namespace {
@@ -122,6 +126,81 @@ TEST_F(FormEventsTest, FocusChangesExceptBetweenTheFormAndItsPlayer) {
         ASSERT_EQ(GetFocus(), s.to) << s.what;
         EXPECT_EQ(transcript.deliveries(), s.expected) << s.what;
     }
+}
+
+// The rows of both procedures' tables that need no real user input: what each
+// message answers and what reaches the movie, sent straight to the window.
+TEST_F(FormEventsTest, MessageRowsAnswerAndTellTheMovieAsTheTablesSay) {
+    Form& form = makeEventForm(1);
+    FocusThief thief;
+    moveTo(form, 260, 190);
+    transcript.clear();
+    RECT proposed{10, 20, 330, 240}; // a drag rectangle, not the window's own
+    const auto reposition = std::vector<std::wstring>{
+        var({L"onFormReposition", L"panel", L"260", L"190"}),
+        record(L"FormReposition", L"formname<{p}>panel<{!p!}>x<{p}>260<{!p!}>y<{p}>190"),
+    };
+    const auto focus = [](const wchar_t* status) {
+        return std::vector<std::wstring>{
+            var({L"onFormChangeFocus", L"panel", status}),
+            record(L"FormChangeFocus", std::wstring(L"status<{p}>") + status)};
+    };
+    const auto wp = [](HWND w) { return reinterpret_cast<WPARAM>(w); };
+    struct Row {
+        const char* what;
+        HWND to;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::optional<LRESULT> result; // none where the table says default
+        std::vector<std::wstring> expected;
+    } rows[] = {
+        {"form WM_ERASEBKGND", form.window(), WM_ERASEBKGND, 0, 0, 1, {}},
+        {"player WM_ERASEBKGND", form.playerWindow(), WM_ERASEBKGND, 0, 0, 1, {}},
+        {"form WM_SETFOCUS", form.window(), WM_SETFOCUS, 0, 0, 0, focus(L"true")},
+        {"player WM_SETFOCUS", form.playerWindow(), WM_SETFOCUS, 0, 0, 0, {}},
+        {"form WM_KILLFOCUS to its player",
+         form.window(),
+         WM_KILLFOCUS,
+         wp(form.playerWindow()),
+         0,
+         0,
+         {}},
+        {"form WM_KILLFOCUS to a stranger", form.window(), WM_KILLFOCUS, wp(thief.get()), 0, 0,
+         focus(L"false")},
+        {"player WM_KILLFOCUS to its form",
+         form.playerWindow(),
+         WM_KILLFOCUS,
+         wp(form.window()),
+         0,
+         0,
+         {}},
+        {"player WM_KILLFOCUS to a stranger", form.playerWindow(), WM_KILLFOCUS, wp(thief.get()), 0,
+         0, focus(L"false")},
+        {"form WM_MOVING reports the window's own place", form.window(), WM_MOVING, 0,
+         reinterpret_cast<LPARAM>(&proposed), std::nullopt, reposition},
+        {"form WM_SIZING reports the window's own place", form.window(), WM_SIZING, WMSZ_RIGHT,
+         reinterpret_cast<LPARAM>(&proposed), std::nullopt, reposition},
+        {"form WM_PAINT", form.window(), WM_PAINT, 0, 0, 0, {}},
+    };
+    for (const Row& r : rows) {
+        transcript.clear();
+        const LRESULT result = SendMessageW(r.to, r.message, r.wParam, r.lParam);
+        if (r.result) {
+            EXPECT_EQ(result, *r.result) << r.what;
+        }
+        EXPECT_EQ(transcript.deliveries(), r.expected) << r.what;
+    }
+
+    // An external-call notification is answered (1) only when the player sent it.
+    flash::FlashCallNotify call{};
+    call.header.hwndFrom = thief.get();
+    call.header.code = flash::kNotifyFlashCall;
+    call.request = L"<invoke name=\"lyr.hasEI\" returntype=\"xml\"><arguments><string>000001"
+                   L"</string><string></string></arguments></invoke>";
+    EXPECT_EQ(SendMessageW(form.window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&call)), 0);
+    call.header.hwndFrom = form.playerWindow();
+    EXPECT_EQ(SendMessageW(form.window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&call)), 1);
 }
 
 TEST_F(FormEventsTest, AppChangeFocusIsTrueOnlyForExactlyOne) {
