@@ -761,6 +761,102 @@ TEST_F(FormOpsTest, TransparentFormsPlayInALayeredPopupThatFollows) {
 
 // --- placement ------------------------------------------------------------------------
 
+// The definition's switches as the form's flags and the window's styles.
+TEST_F(FormOpsTest, DefinitionsGiveTheFlagsAndStylesOfTheNormalWindow) {
+    using Edit = void (*)(payload::FormDefinition&);
+    constexpr LONG_PTR kBoxes = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU;
+    constexpr FormFlags kBoxFlags = FormFlag::MinimizeBox | FormFlag::MaximizeBox |
+                                    FormFlag::SystemMenu | FormFlag::Visible | FormFlag::ScaleMovie;
+    struct Case {
+        const char* what;
+        Edit edit;
+        FormFlags flags;
+        LONG_PTR styleOn, styleOff, exOn, exOff;
+        bool clientIsRequested; // the client area is 300 x 200
+    } cases[] = {
+        {"standard", [](payload::FormDefinition& d) { d.borderStyle = 0; },
+         kBoxFlags | FormFlag::BorderStandard, WS_CAPTION | WS_CLIPCHILDREN | kBoxes | WS_VISIBLE,
+         WS_THICKFRAME | WS_POPUP, 0, WS_EX_TOOLWINDOW | WS_EX_LAYERED, true},
+        {"sizeablestandard", [](payload::FormDefinition& d) { d.borderStyle = 1; },
+         kBoxFlags | FormFlag::BorderSizeableStandard, WS_CAPTION | WS_THICKFRAME | kBoxes, 0, 0,
+         WS_EX_TOOLWINDOW, true},
+        {"tool", [](payload::FormDefinition& d) { d.borderStyle = 2; },
+         kBoxFlags | FormFlag::BorderTool, WS_CAPTION | kBoxes, WS_THICKFRAME, WS_EX_TOOLWINDOW, 0,
+         true},
+        {"sizeabletool", [](payload::FormDefinition& d) { d.borderStyle = 3; },
+         kBoxFlags | FormFlag::BorderSizeableTool, WS_CAPTION | WS_THICKFRAME, 0, WS_EX_TOOLWINDOW,
+         0, true},
+        {"dialog drops the boxes but keeps the system menu",
+         [](payload::FormDefinition& d) { d.borderStyle = 4; }, kBoxFlags | FormFlag::BorderDialog,
+         WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME,
+         0, WS_EX_TOOLWINDOW, true},
+        {"noborder", [](payload::FormDefinition& d) { d.borderStyle = 5; },
+         kBoxFlags | FormFlag::BorderNone, WS_POPUP | WS_CLIPCHILDREN,
+         WS_CAPTION | kBoxes | WS_THICKFRAME, 0, 0, true},
+        {"a border style out of range sets no border flag",
+         [](payload::FormDefinition& d) { d.borderStyle = 6; }, kBoxFlags, WS_CAPTION | kBoxes,
+         WS_THICKFRAME, 0, WS_EX_TOOLWINDOW, true},
+        {"popup style", [](payload::FormDefinition& d) { d.popupStyle = true; },
+         kBoxFlags | FormFlag::BorderSizeableStandard,
+         WS_POPUP | WS_BORDER | WS_SYSMENU | WS_THICKFRAME, WS_DLGFRAME | WS_MINIMIZEBOX, 0, 0,
+         true},
+        {"no boxes",
+         [](payload::FormDefinition& d) { d.minimizeBox = d.maximizeBox = d.systemMenu = false; },
+         FormFlag::Visible | FormFlag::ScaleMovie | FormFlag::BorderSizeableStandard, WS_CAPTION,
+         kBoxes, 0, 0, true},
+        {"layered", [](payload::FormDefinition& d) { d.shapeKind = 1; },
+         kBoxFlags | FormFlag::BorderSizeableStandard | FormFlag::Layered, WS_CAPTION, 0,
+         WS_EX_LAYERED, 0, true},
+        {"hidden, topmost, keeping the aspect",
+         [](payload::FormDefinition& d) {
+             d.visible = false;
+             d.topmost = true;
+             d.keepAspect = true;
+         },
+         FormFlag::MinimizeBox | FormFlag::MaximizeBox | FormFlag::SystemMenu |
+             FormFlag::ScaleMovie | FormFlag::KeepAspect | FormFlag::Topmost |
+             FormFlag::BorderSizeableStandard,
+         WS_CAPTION, WS_VISIBLE, WS_EX_TOPMOST, 0, true},
+        {"starts minimised", [](payload::FormDefinition& d) { d.windowState = 1; },
+         kBoxFlags | FormFlag::BorderSizeableStandard | FormFlag::StartMinimized, WS_MINIMIZE,
+         WS_MAXIMIZE, 0, 0, false},
+        {"starts maximised", [](payload::FormDefinition& d) { d.windowState = 2; },
+         kBoxFlags | FormFlag::BorderSizeableStandard | FormFlag::StartMaximized, WS_MAXIMIZE,
+         WS_MINIMIZE, 0, 0, false},
+        {"fixed movie area",
+         [](payload::FormDefinition& d) {
+             d.fixedMovieArea = true;
+             d.movieAreaWidth = 100;
+             d.movieAreaHeight = 80;
+         },
+         kBoxFlags | FormFlag::BorderSizeableStandard | FormFlag::FixedMovieArea, WS_CAPTION, 0, 0,
+         0, true},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        auto definition = formDefinition(scriptedMovie(10, {}));
+        c.edit(definition);
+        Form& form = makeForm(id++, definition);
+        ASSERT_TRUE(created) << c.what;
+        const LONG_PTR style = GetWindowLongPtrW(form.window(), GWL_STYLE);
+        const LONG_PTR ex = GetWindowLongPtrW(form.window(), GWL_EXSTYLE);
+        EXPECT_EQ(form.flags(), c.flags) << c.what;
+        EXPECT_EQ(style & c.styleOn, c.styleOn) << c.what;
+        EXPECT_EQ(style & c.styleOff, 0) << c.what;
+        EXPECT_EQ(ex & c.exOn, c.exOn) << c.what;
+        EXPECT_EQ(ex & c.exOff, 0) << c.what;
+        if (c.clientIsRequested) {
+            RECT client{};
+            GetClientRect(form.window(), &client);
+            EXPECT_EQ(client.right, 300) << c.what;
+            EXPECT_EQ(client.bottom, 200) << c.what;
+            EXPECT_EQ(form.getX(), 200) << c.what;
+            EXPECT_EQ(form.getY(), 150) << c.what;
+        }
+        form.destroyWindows();
+    }
+}
+
 TEST_F(FormOpsTest, PercentPositionsAndSizes) {
     auto definition = formDefinition(scriptedMovie(10, {}));
     definition.popupStyle = true; // so the window rectangle is the client area plus a border
