@@ -168,11 +168,35 @@ TEST_F(FormOpsTest, StateTextSizesAndPositions) {
     form.setHeight(L"222");
     EXPECT_EQ(form.getHeight(), 222);
 
-    for (const wchar_t* count : {L"0", L"-3", L"abc", L"2"}) {
-        form.shake(count);
-        EXPECT_EQ(form.getX(), 123) << text::wideToUtf8(count);
+    // The movie hears every move: two pixels down-right, two up-left, per
+    // repetition, then back home.
+    const auto at = [](int x, int y) {
+        return var({L"onFormReposition", L"panel", std::to_wstring(x), std::to_wstring(y)});
+    };
+    const std::vector<std::wstring> home{at(123, 45)};
+    const std::vector<std::wstring> twice{at(125, 47), at(121, 43), at(125, 47), at(121, 43),
+                                          at(123, 45)};
+    struct Shake {
+        const wchar_t* count;
+        const std::vector<std::wstring>& moves;
+    } shakes[] = {{L"0", home}, {L"-3", home}, {L"abc", home}, {L"2", twice}};
+    for (const Shake& c : shakes) {
+        transcript.clear();
+        form.shake(c.count);
+        pump();
+        EXPECT_EQ(form.getX(), 123) << text::wideToUtf8(c.count);
         EXPECT_EQ(form.getY(), 45);
         EXPECT_EQ(form.getWidth(), 333);
+        std::vector<std::wstring> moves;
+        for (const auto& line : transcript.deliveries())
+            if (line.rfind(L"var onFormReposition!", 0) == 0)
+                moves.push_back(line);
+        if (c.moves.size() > 1) {
+            EXPECT_EQ(moves, c.moves) << text::wideToUtf8(c.count);
+        } else {
+            // Moving to where the window already is may or may not be reported.
+            EXPECT_LE(moves.size(), 1u) << text::wideToUtf8(c.count);
+        }
     }
 
     form.setTitle(std::wstring(3000, L'a'));
