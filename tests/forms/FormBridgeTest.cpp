@@ -149,6 +149,38 @@ TEST_F(FormsTest, NewMoviesStartFromMemoryWithTheWorkingFolderAsBase) {
         FindClose(none);
 }
 
+// The scale word the player is given: from the scale and aspect switches, and
+// on the bridge path always "NoScale" for a fixed movie area.
+TEST_F(FormsTest, ScaleWordsByPathAndSwitches) {
+    struct Case {
+        std::uint8_t version;
+        bool scale, aspect, fixed;
+        const wchar_t* word;
+    } cases[] = {
+        {10, false, false, false, L"NoScale"}, {10, false, true, false, L"NoScale"},
+        {10, true, false, false, L"ExactFit"}, {10, true, true, false, L"ShowAll"},
+        {10, true, false, true, L"ExactFit"},  {7, false, false, false, L"NoScale"},
+        {7, true, false, false, L"ExactFit"},  {7, true, true, false, L"ShowAll"},
+        {7, true, true, true, L"NoScale"},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.version) << " scale " << c.scale << " aspect "
+                                        << c.aspect << " fixed " << c.fixed);
+        auto definition = formDefinition(scriptedMovie(c.version, {}));
+        definition.scaleMovie = c.scale;
+        definition.keepAspect = c.aspect;
+        definition.fixedMovieArea = c.fixed;
+        definition.movieAreaWidth = 100;
+        definition.movieAreaHeight = 80;
+        transcript.clear();
+        Form& form = makeForm(id++, definition);
+        ASSERT_TRUE(created);
+        EXPECT_EQ(transcript.events(L"scale"), (std::vector<std::wstring>{c.word}));
+        form.destroyWindows();
+    }
+}
+
 TEST_F(FormsTest, BridgeWithoutMarkerOrResourceFailsCreate) {
     const auto movie = scriptedMovie(6, {});
     host.bridge_ = scriptedMovie(8, {}, "no-marker");
