@@ -788,15 +788,15 @@ TEST_F(FormOpsTest, TransparentFormsPlayInALayeredPopupThatFollows) {
 // The definition's switches as the form's flags and the window's styles.
 TEST_F(FormOpsTest, DefinitionsGiveTheFlagsAndStylesOfTheNormalWindow) {
     using Edit = void (*)(payload::FormDefinition&);
-    constexpr LONG_PTR kBoxes = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU;
+    constexpr DWORD kBoxes = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU;
     constexpr FormFlags kBoxFlags = FormFlag::MinimizeBox | FormFlag::MaximizeBox |
                                     FormFlag::SystemMenu | FormFlag::Visible | FormFlag::ScaleMovie;
     struct Case {
         const char* what;
         Edit edit;
         FormFlags flags;
-        LONG_PTR styleOn, styleOff, exOn, exOff;
-        bool clientIsRequested; // the client area is 300 x 200
+        DWORD styleOn, styleOff, exOn, exOff; // 32-bit words on both targets
+        bool clientIsRequested;               // the client area is 300 x 200
     } cases[] = {
         {"standard", [](payload::FormDefinition& d) { d.borderStyle = 0; },
          kBoxFlags | FormFlag::BorderStandard, WS_CAPTION | WS_CLIPCHILDREN | kBoxes | WS_VISIBLE,
@@ -862,13 +862,13 @@ TEST_F(FormOpsTest, DefinitionsGiveTheFlagsAndStylesOfTheNormalWindow) {
         c.edit(definition);
         Form& form = makeForm(id++, definition);
         ASSERT_TRUE(created) << c.what;
-        const LONG_PTR style = GetWindowLongPtrW(form.window(), GWL_STYLE);
-        const LONG_PTR ex = GetWindowLongPtrW(form.window(), GWL_EXSTYLE);
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(form.window(), GWL_STYLE));
+        const auto ex = static_cast<DWORD>(GetWindowLongPtrW(form.window(), GWL_EXSTYLE));
         EXPECT_EQ(form.flags(), c.flags) << c.what;
         EXPECT_EQ(style & c.styleOn, c.styleOn) << c.what;
-        EXPECT_EQ(style & c.styleOff, 0) << c.what;
+        EXPECT_EQ(style & c.styleOff, 0u) << c.what;
         EXPECT_EQ(ex & c.exOn, c.exOn) << c.what;
-        EXPECT_EQ(ex & c.exOff, 0) << c.what;
+        EXPECT_EQ(ex & c.exOff, 0u) << c.what;
         if (c.clientIsRequested) {
             RECT client{};
             GetClientRect(form.window(), &client);
