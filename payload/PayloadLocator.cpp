@@ -17,7 +17,8 @@ constexpr std::uint64_t kMinPairSize = 8;
 // failure stops all further reading and keeps the field's path and offset.
 class RecordReader {
   public:
-    explicit RecordReader(PayloadStream& stream) : stream_(stream) {}
+    RecordReader(PayloadStream& stream, BlockOffsets* blockOffsets)
+        : stream_(stream), blockOffsets_(blockOffsets) {}
 
     bool ok() const { return !stream_.failed(); }
     LoadError error() const {
@@ -46,6 +47,7 @@ class RecordReader {
         }
     }
     void block(const char* name, StoredBlock& value, ScrambleVariant) {
+        noteBlockOffset(name);
         field(name, [&] {
             Bytes bytes;
             if (!stream_.readBlock(bytes)) {
@@ -56,6 +58,7 @@ class RecordReader {
         });
     }
     void packedBlock(const char* name, PackedBlock& value, ScrambleVariant) {
+        noteBlockOffset(name);
         field(name, [&] {
             Bytes bytes;
             std::int32_t plainSize = 0;
@@ -130,18 +133,29 @@ class RecordReader {
         std::size_t saved_;
     };
 
+    std::string fieldPath(const char* name) const {
+        std::string path = prefix_;
+        if (*name != '\0') {
+            if (!path.empty()) {
+                path += '.';
+            }
+            path += name;
+        }
+        return path;
+    }
+
     template <class Read> void field(const char* name, Read read) {
         if (!ok()) {
             return;
         }
         if (!read()) {
-            failedField_ = prefix_;
-            if (*name != '\0') {
-                if (!failedField_.empty()) {
-                    failedField_ += '.';
-                }
-                failedField_ += name;
-            }
+            failedField_ = fieldPath(name);
+        }
+    }
+
+    void noteBlockOffset(const char* name) {
+        if (blockOffsets_ != nullptr && ok()) {
+            (*blockOffsets_)[fieldPath(name)] = stream_.position();
         }
     }
 
@@ -186,14 +200,16 @@ class RecordReader {
     }
 
     PayloadStream& stream_;
+    BlockOffsets* blockOffsets_;
     std::string prefix_;
     std::string failedField_;
 };
 
 bool readRecord(ByteSource& source, ProjectSettings& settings, LoadError& error,
-                std::uint64_t baseOffset) {
+                std::uint64_t baseOffset, BlockOffsets* blockOffsets = nullptr) {
     PayloadStream stream(source);
-    RecordReader reader(stream);
+    BlockOffsets offsets;
+    RecordReader reader(stream, blockOffsets != nullptr ? &offsets : nullptr);
     ProjectSettings fresh;
     describeSettings(reader, fresh);
     if (!reader.ok()) {
@@ -202,6 +218,12 @@ bool readRecord(ByteSource& source, ProjectSettings& settings, LoadError& error,
         return false;
     }
     settings = std::move(fresh);
+    if (blockOffsets != nullptr) {
+        for (auto& [field, offset] : offsets) {
+            offset += baseOffset;
+        }
+        *blockOffsets = std::move(offsets);
+    }
     return true;
 }
 
@@ -232,7 +254,8 @@ bool loadPayloadFromMemory(std::span<const std::uint8_t> file, ProjectSettings& 
     return readRecord(source, settings, error, 0);
 }
 
-bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings, LoadError& error) {
+bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings, LoadError& error,
+                 BlockOffsets* blockOffsets) {
     FileSource source(path);
     if (!source.isOpen()) {
         error = LoadError{"", 0, "cannot open the file"};
@@ -242,7 +265,7 @@ bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings, L
         error = LoadError{"", source.position(), "no payload magic found"};
         return false;
     }
-    return readRecord(source, settings, error, 0);
+    return readRecord(source, settings, error, 0, blockOffsets);
 }
 
 bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <string>
 
@@ -19,11 +20,17 @@ struct LoadError {
     std::string message() const;
 };
 
+// File offset of every stored block and packed block read, by field path
+// ("forms[0].maskPicture"), so that a report can place a block whose content
+// turns out damaged.
+using BlockOffsets = std::map<std::string, std::uint64_t>;
+
 // Opens the file, reads from just behind the first magic and fills
 // `settings`. On failure `settings` is left as it was, so a second attempt
 // with another file starts clean.
 bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings);
-bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings, LoadError& error);
+bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings, LoadError& error,
+                 BlockOffsets* blockOffsets = nullptr);
 
 // The same over bytes in memory (a whole file: bytes, magic, record).
 bool loadPayloadFromMemory(std::span<const std::uint8_t> file, ProjectSettings& settings,

@@ -5,6 +5,7 @@
 
 #include "payload/PayloadLocator.h"
 
+#include "tests/payload/RecordBuilder.h"
 #include "tests/payload/TestSupport.h"
 #include "tests/tools/FieldVersions.h"
 
@@ -265,18 +266,39 @@ TEST_F(LyrpackTest, DamagedPayloadNamesTheFieldAndOffset) {
     const auto side = dir / "side.bin";
     ASSERT_EQ(lyrpack({"pack", utf8(dir / "project.json"), "--side-file", "-o", utf8(side)}).code,
               0);
-    Bytes bytes = *readWholeFile(side);
-    bytes.resize(bytes.size() - 1500); // inside the movie
-    test::writeFile(side, bytes);
-    const CliRun run = lyrpack({"inspect", utf8(side)});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("field forms[0].movie at byte offset "), std::string::npos) << run.err;
-    EXPECT_TRUE(run.out.empty());
+    Bytes cutInMovie = *readWholeFile(side);
+    cutInMovie.resize(cutInMovie.size() - 1500);
 
-    test::writeFile(dir / "plain.bin", test::patternBytes(100));
-    const CliRun none = lyrpack({"inspect", utf8(dir / "plain.bin")});
-    EXPECT_EQ(none.code, 1);
-    EXPECT_NE(none.err.find("no payload magic"), std::string::npos) << none.err;
+    // A splash picture whose stored bytes are no zlib stream: the record
+    // reads, the content fails.
+    PayloadWriter badSplash;
+    badSplash.magic();
+    test::writeSettingsHead(badSplash, 6, L"t");
+    test::writeSettingsTail(badSplash, 5);
+    const std::uint64_t splashAt = badSplash.bytes().size();
+    badSplash.packedBlock(test::patternBytes(40), 1000);
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string message;
+        bool readsRecord;
+    };
+    const Case cases[] = {
+        {"record cut inside the movie", cutInMovie, "field forms[0].movie at byte offset ", false},
+        {"no payload", test::patternBytes(100), "no payload magic", false},
+        {"packed block that does not inflate", badSplash.take(),
+         "field splashPicture at byte offset " + std::to_string(splashAt) + ": does not inflate",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(dir / "damaged.bin", c.file);
+        const CliRun run = lyrpack({"inspect", utf8(dir / "damaged.bin")});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.empty(), !c.readsRecord);
+    }
 }
 
 TEST_F(LyrpackTest, UsageAndProjectErrors) {

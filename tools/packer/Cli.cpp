@@ -107,7 +107,8 @@ int inspect(const std::string& file, const std::string& extractDir, std::ostream
     const std::filesystem::path path = pathFromUtf8(file);
     ProjectSettings settings;
     LoadError loadError;
-    if (!loadPayload(path, settings, loadError)) {
+    BlockOffsets blockOffsets;
+    if (!loadPayload(path, settings, loadError, &blockOffsets)) {
         err << "lyrpack inspect: " << file
             << ": damaged or missing payload: " << loadError.message() << "\n";
         return 1;
@@ -153,7 +154,11 @@ int inspect(const std::string& file, const std::string& extractDir, std::ostream
     out << report.dump(2) << "\n";
     for (const StoredFileInfo& f : dump.files) {
         if (!f.problem.empty()) {
-            err << "lyrpack inspect: " << f.field << " " << f.problem << "\n";
+            err << "lyrpack inspect: " << file << ": damaged payload: field " << f.field;
+            if (const auto at = blockOffsets.find(f.field); at != blockOffsets.end()) {
+                err << " at byte offset " << at->second;
+            }
+            err << ": " << f.problem << "\n";
         }
     }
     return damaged ? 1 : 0;
