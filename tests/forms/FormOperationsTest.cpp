@@ -482,6 +482,66 @@ TEST_F(FormOpsTest, ScreensaverEndsOnTheChosenInput) {
     EXPECT_EQ(ScreensaverHost::moves, 3);
 }
 
+// In screensaver mode the main form given a host window lives inside it, and
+// plays the preview movie when the host is smaller than the screen.
+TEST_F(FormOpsTest, ScreensaverPreviewLivesInItsHostAndPlaysThePreviewMovie) {
+    ScreensaverHost saverHost;
+    struct Case {
+        const char* what;
+        int id;
+        int startMode;
+        bool fullScreenHost;
+        std::uint8_t movieVersion;
+        bool child;
+        const wchar_t* movie; // the start of the player's movie line
+    } cases[] = {
+        {"preview of a new movie", 0, kStartModeScreensaver, false, 10, true,
+         L"memory | FWS | 9 |"},
+        {"preview of an old movie, without bridge files", 0, kStartModeScreensaver, false, 7, true,
+         L"memory | FWS | 9 |"},
+        {"a full-screen host plays the movie itself", 0, kStartModeScreensaver, true, 10, true,
+         L"memory | FWS | 10 |"},
+        {"another form ignores the host", 1, kStartModeScreensaver, false, 10, false,
+         L"memory | FWS | 10 |"},
+        {"outside screensaver mode the host is ignored", 0, 0, false, 10, false,
+         L"memory | FWS | 10 |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.startMode_ = c.startMode;
+        const int width = c.fullScreenHost ? GetSystemMetrics(SM_CXSCREEN) : 160;
+        const int height = c.fullScreenHost ? GetSystemMetrics(SM_CYSCREEN) : 120;
+        SetWindowPos(saverHost.get(), nullptr, 0, 0, width, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        auto definition = formDefinition(scriptedMovie(c.movieVersion, {}));
+        definition.previewMovie.setContent(scriptedMovie(9, {}), payload::ScrambleVariant::Movie);
+        transcript.clear();
+        host.main_ = nullptr;
+        Form& form = makeForm(c.id, definition, saverHost.get());
+        ASSERT_TRUE(created);
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(form.window(), GWL_STYLE));
+        EXPECT_EQ((style & WS_CHILD) != 0, c.child);
+        EXPECT_EQ(GetParent(form.window()) == saverHost.get(), c.child);
+        if (c.child) {
+            RECT client{};
+            GetClientRect(form.window(), &client);
+            EXPECT_EQ(client.right, width) << "the host's client size, not adjusted";
+            EXPECT_EQ(client.bottom, height);
+            EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME), 0u);
+        }
+        const auto movies = transcript.events(L"movie");
+        ASSERT_EQ(movies.size(), 1u);
+        EXPECT_EQ(movies[0].rfind(c.movie, 0), 0u) << text::wideToUtf8(movies[0]);
+        WIN32_FIND_DATAW data;
+        HANDLE found = FindFirstFileW((host.workspace_ + L"\\~swd*").c_str(), &data);
+        EXPECT_EQ(found, INVALID_HANDLE_VALUE) << "no bridge files";
+        if (found != INVALID_HANDLE_VALUE)
+            FindClose(found);
+        form.destroyWindows();
+    }
+    host.main_ = nullptr;
+}
+
 // --- painting and the fixed movie area ----------------------------------------
 
 TEST_F(FormOpsTest, FixedMovieAreaIsCentredAndSurroundedByItsColour) {
