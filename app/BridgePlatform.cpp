@@ -35,7 +35,7 @@ class ProcessHostInfo final : public HostInfo {
     int screenHeight() const override { return GetSystemMetrics(SM_CYFULLSCREEN); }
     std::wstring tempPath() const override { return SystemHelper::instance().tempPath(); }
     std::wstring specialFolder(ShellFolder folder) const override {
-        return SystemHelper::instance().specialFolder(static_cast<int>(folder));
+        return SystemHelper::instance().specialFolder(folder);
     }
 };
 

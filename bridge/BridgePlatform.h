@@ -4,6 +4,8 @@
 // null versions below, so it also runs headless in tests and tools.
 #pragma once
 
+#include "common/ShellFolder.h"
+
 #include <string>
 
 namespace lyr {
@@ -21,31 +23,6 @@ class DebugTraceSink {
   public:
     virtual ~DebugTraceSink() = default;
     virtual void trace(const std::wstring& line) = 0;
-};
-
-// The shell folders the API description reports. The values are the shell's
-// CSIDL numbers, so a Windows host can hand them to the shell unchanged.
-enum class ShellFolder : int {
-    Programs = 0x0002,
-    ProgramFiles = 0x0026,
-    Windows = 0x0024,
-    System = 0x0025,
-    Desktop = 0x0000,
-    Personal = 0x0005,
-    Favorites = 0x0006,
-    Startup = 0x0007,
-    Recent = 0x0008,
-    Fonts = 0x0014,
-    History = 0x0022,
-    Cookies = 0x0021,
-    NetHood = 0x0013,
-    StartMenu = 0x000b,
-    AppData = 0x001a,
-    CommonAdminTools = 0x002f,
-    CommonAppData = 0x0023,
-    CommonPrograms = 0x0017,
-    CommonStartMenu = 0x0016,
-    CommonStartup = 0x0018,
 };
 
 // Facts about the running application, read at the moment of a request.

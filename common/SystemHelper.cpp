@@ -11,26 +11,26 @@
 
 namespace lyr {
 
-static_assert(int(SpecialFolder::Programs) == CSIDL_PROGRAMS);
-static_assert(int(SpecialFolder::ProgramFiles) == CSIDL_PROGRAM_FILES);
-static_assert(int(SpecialFolder::Windows) == CSIDL_WINDOWS);
-static_assert(int(SpecialFolder::System) == CSIDL_SYSTEM);
-static_assert(int(SpecialFolder::Desktop) == CSIDL_DESKTOP);
-static_assert(int(SpecialFolder::Personal) == CSIDL_PERSONAL);
-static_assert(int(SpecialFolder::Favorites) == CSIDL_FAVORITES);
-static_assert(int(SpecialFolder::Startup) == CSIDL_STARTUP);
-static_assert(int(SpecialFolder::Recent) == CSIDL_RECENT);
-static_assert(int(SpecialFolder::Fonts) == CSIDL_FONTS);
-static_assert(int(SpecialFolder::History) == CSIDL_HISTORY);
-static_assert(int(SpecialFolder::Cookies) == CSIDL_COOKIES);
-static_assert(int(SpecialFolder::NetHood) == CSIDL_NETHOOD);
-static_assert(int(SpecialFolder::StartMenu) == CSIDL_STARTMENU);
-static_assert(int(SpecialFolder::AppData) == CSIDL_APPDATA);
-static_assert(int(SpecialFolder::CommonAdminTools) == CSIDL_COMMON_ADMINTOOLS);
-static_assert(int(SpecialFolder::CommonAppData) == CSIDL_COMMON_APPDATA);
-static_assert(int(SpecialFolder::CommonPrograms) == CSIDL_COMMON_PROGRAMS);
-static_assert(int(SpecialFolder::CommonStartMenu) == CSIDL_COMMON_STARTMENU);
-static_assert(int(SpecialFolder::CommonStartup) == CSIDL_COMMON_STARTUP);
+static_assert(int(ShellFolder::Programs) == CSIDL_PROGRAMS);
+static_assert(int(ShellFolder::ProgramFiles) == CSIDL_PROGRAM_FILES);
+static_assert(int(ShellFolder::Windows) == CSIDL_WINDOWS);
+static_assert(int(ShellFolder::System) == CSIDL_SYSTEM);
+static_assert(int(ShellFolder::Desktop) == CSIDL_DESKTOP);
+static_assert(int(ShellFolder::Personal) == CSIDL_PERSONAL);
+static_assert(int(ShellFolder::Favorites) == CSIDL_FAVORITES);
+static_assert(int(ShellFolder::Startup) == CSIDL_STARTUP);
+static_assert(int(ShellFolder::Recent) == CSIDL_RECENT);
+static_assert(int(ShellFolder::Fonts) == CSIDL_FONTS);
+static_assert(int(ShellFolder::History) == CSIDL_HISTORY);
+static_assert(int(ShellFolder::Cookies) == CSIDL_COOKIES);
+static_assert(int(ShellFolder::NetHood) == CSIDL_NETHOOD);
+static_assert(int(ShellFolder::StartMenu) == CSIDL_STARTMENU);
+static_assert(int(ShellFolder::AppData) == CSIDL_APPDATA);
+static_assert(int(ShellFolder::CommonAdminTools) == CSIDL_COMMON_ADMINTOOLS);
+static_assert(int(ShellFolder::CommonAppData) == CSIDL_COMMON_APPDATA);
+static_assert(int(ShellFolder::CommonPrograms) == CSIDL_COMMON_PROGRAMS);
+static_assert(int(ShellFolder::CommonStartMenu) == CSIDL_COMMON_STARTMENU);
+static_assert(int(ShellFolder::CommonStartup) == CSIDL_COMMON_STARTUP);
 
 SystemHelper& SystemHelper::instance() {
     static SystemHelper helper;
@@ -66,7 +66,7 @@ std::wstring SystemHelper::tempPath() const {
     return path;
 }
 
-std::wstring SystemHelper::specialFolder(SpecialFolder folder) const {
+std::wstring SystemHelper::specialFolder(ShellFolder folder) const {
     return specialFolder(int(folder));
 }
 

@@ -2,6 +2,8 @@
 // search, tree deletion, byte text and the type-coded message box.
 #pragma once
 
+#include "common/ShellFolder.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -38,43 +40,6 @@ inline constexpr int Yes = 64;
 inline constexpr int Other = 128;
 } // namespace MessageBoxAnswer
 
-// The shell folders offered to movies, each with its CSIDL value.
-enum class SpecialFolder : int {
-    Programs = 0x0002,         // CSIDL_PROGRAMS
-    ProgramFiles = 0x0026,     // CSIDL_PROGRAM_FILES
-    Windows = 0x0024,          // CSIDL_WINDOWS
-    System = 0x0025,           // CSIDL_SYSTEM
-    Desktop = 0x0000,          // CSIDL_DESKTOP
-    Personal = 0x0005,         // CSIDL_PERSONAL
-    Favorites = 0x0006,        // CSIDL_FAVORITES
-    Startup = 0x0007,          // CSIDL_STARTUP
-    Recent = 0x0008,           // CSIDL_RECENT
-    Fonts = 0x0014,            // CSIDL_FONTS
-    History = 0x0022,          // CSIDL_HISTORY
-    Cookies = 0x0021,          // CSIDL_COOKIES
-    NetHood = 0x0013,          // CSIDL_NETHOOD
-    StartMenu = 0x000b,        // CSIDL_STARTMENU
-    AppData = 0x001a,          // CSIDL_APPDATA
-    CommonAdminTools = 0x002f, // CSIDL_COMMON_ADMINTOOLS
-    CommonAppData = 0x0023,    // CSIDL_COMMON_APPDATA
-    CommonPrograms = 0x0017,   // CSIDL_COMMON_PROGRAMS
-    CommonStartMenu = 0x0016,  // CSIDL_COMMON_STARTMENU
-    CommonStartup = 0x0018,    // CSIDL_COMMON_STARTUP
-};
-
-inline constexpr SpecialFolder kSpecialFolders[] = {
-    SpecialFolder::Programs,        SpecialFolder::ProgramFiles,
-    SpecialFolder::Windows,         SpecialFolder::System,
-    SpecialFolder::Desktop,         SpecialFolder::Personal,
-    SpecialFolder::Favorites,       SpecialFolder::Startup,
-    SpecialFolder::Recent,          SpecialFolder::Fonts,
-    SpecialFolder::History,         SpecialFolder::Cookies,
-    SpecialFolder::NetHood,         SpecialFolder::StartMenu,
-    SpecialFolder::AppData,         SpecialFolder::CommonAdminTools,
-    SpecialFolder::CommonAppData,   SpecialFolder::CommonPrograms,
-    SpecialFolder::CommonStartMenu, SpecialFolder::CommonStartup,
-};
-
 class SystemHelper {
   public:
     static SystemHelper& instance();
@@ -87,7 +52,7 @@ class SystemHelper {
     std::wstring tempPath() const;
 
     // Empty when the shell cannot name the folder.
-    std::wstring specialFolder(SpecialFolder folder) const;
+    std::wstring specialFolder(ShellFolder folder) const;
     std::wstring specialFolder(int csidl) const;
 
     // Deletes a file or a directory with everything in it, silently: no

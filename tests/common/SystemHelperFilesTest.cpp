@@ -207,16 +207,15 @@ TEST(SystemHelperFoldersTest, TempPathEndsInBackslashAndExists) {
 TEST(SystemHelperFoldersTest, SpecialFoldersAreAbsoluteAndUnknownIsEmpty) {
     SystemHelper& helper = SystemHelper::instance();
     // Folders every Windows installation (and Wine prefix) names.
-    for (SpecialFolder folder :
-         {SpecialFolder::Windows, SpecialFolder::System, SpecialFolder::ProgramFiles,
-          SpecialFolder::AppData, SpecialFolder::Fonts}) {
+    for (ShellFolder folder : {ShellFolder::Windows, ShellFolder::System, ShellFolder::ProgramFiles,
+                               ShellFolder::AppData, ShellFolder::Fonts}) {
         std::wstring path = helper.specialFolder(folder);
         ASSERT_GE(path.size(), 3u) << int(folder);
         EXPECT_EQ(path.substr(1, 2), L":\\") << int(folder);
         EXPECT_NE(path.back(), L'\\') << int(folder);
     }
-    EXPECT_NE(helper.specialFolder(SpecialFolder::System),
-              helper.specialFolder(SpecialFolder::Windows));
+    EXPECT_NE(helper.specialFolder(ShellFolder::System),
+              helper.specialFolder(ShellFolder::Windows));
     EXPECT_EQ(helper.specialFolder(0x7abc), L"");
 }
 
