@@ -194,29 +194,17 @@ HWND waitForWindow(DWORD processId, const wchar_t* className, const std::wstring
     return nullptr;
 }
 
-std::wstring windowText(HWND window) {
-    wchar_t text[512] = {};
-    // WM_GETTEXT works across processes, unlike GetWindowTextW for some controls.
-    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        2000, nullptr);
-    return text;
-}
-
 std::wstring messageBoxText(HWND box) {
     // 0xFFFF is the id of a message box's text control.
     HWND text = GetDlgItem(box, 0xFFFF);
     return text ? windowText(text) : std::wstring();
 }
 
-void pressButton(HWND dialog, int buttonId) {
-    HWND button = GetDlgItem(dialog, buttonId);
-    ASSERT_NE(button, nullptr) << "no button " << buttonId;
-    PostMessageW(button, BM_CLICK, 0, 0);
-}
-
 void typeText(HWND edit, const std::wstring& text) {
+    // Each character is handled before the call returns, so a button pressed
+    // afterwards sees the whole text.
     for (wchar_t c : text) {
-        PostMessageW(edit, WM_CHAR, c, 1);
+        SendMessageTimeoutW(edit, WM_CHAR, c, 1, SMTO_ABORTIFHUNG, 2000, nullptr);
     }
 }
 

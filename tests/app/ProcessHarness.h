@@ -4,6 +4,7 @@
 
 #include "common/win/UniqueHandle.h"
 #include "payload/ProjectSettings.h"
+#include "tests/support/WindowDriving.h"
 
 #include <windows.h>
 
@@ -67,11 +68,8 @@ class ChildProcess {
 // caption, polled until it appears or the time is up.
 HWND waitForWindow(DWORD processId, const wchar_t* className, const std::wstring& caption,
                    std::chrono::milliseconds timeout);
-std::wstring windowText(HWND window);
 // The text of a message box: its static control.
 std::wstring messageBoxText(HWND box);
-// Presses a dialog button the way a click does.
-void pressButton(HWND dialog, int buttonId);
 // Types into an edit control, one character message each.
 void typeText(HWND edit, const std::wstring& text);
 

@@ -145,7 +145,7 @@ TEST(ProjectorRun, TwoFormsHandshakeBridgeEventsAndCleanExit) {
     HWND box = waitForWindow(child.id(), L"#32770", L"RUNTIME ERROR", 30s);
     ASSERT_NE(box, nullptr) << "no RUNTIME ERROR box";
     EXPECT_EQ(messageBoxText(box), L"Error: couldn't locate runtime module: lyr.Gadgets");
-    pressButton(box, IDOK);
+    ASSERT_TRUE(pressButton(box, IDOK));
 
     // While it runs: one workspace holding the modules and the old movie's files.
     fs::path workspace;

@@ -91,7 +91,7 @@ TEST_P(PasswordTest, PromptDecidesTheStart) {
     HWND prompt = waitForWindow(child.id(), L"#32770", settings.title, 30s);
     ASSERT_NE(prompt, nullptr) << "no password prompt captioned with the title";
     typeText(GetDlgItem(prompt, 1000), c.typed);
-    pressButton(prompt, c.button);
+    ASSERT_TRUE(pressButton(prompt, c.button));
 
     for (int i = 0; i < 600 && IsWindow(prompt); ++i) {
         Sleep(50);
@@ -101,7 +101,7 @@ TEST_P(PasswordTest, PromptDecidesTheStart) {
         HWND box = waitForWindow(child.id(), L"#32770", settings.title, 30s);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(messageBoxText(box), L"Password is incorrect!");
-        pressButton(box, IDOK);
+        ASSERT_TRUE(pressButton(box, IDOK));
     } else {
         // No message of any kind: the process ends by itself.
     }

@@ -3,6 +3,8 @@
 // it and then acts on it (presses a button, closes it).
 #pragma once
 
+#include "tests/support/WindowDriving.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -22,18 +24,6 @@ inline HWND activeDialogOf(DWORD threadId) {
     if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(info.hwndActive))
         return nullptr;
     return info.hwndActive;
-}
-
-inline std::wstring windowText(HWND hwnd) {
-    wchar_t text[512] = {};
-    GetWindowTextW(hwnd, text, 512);
-    return text;
-}
-
-// Presses a dialog button as a user would: the button itself handles the click.
-inline void pressButton(HWND dialog, int id) {
-    if (HWND button = GetDlgItem(dialog, id))
-        SendMessageW(button, BM_CLICK, 0, 0);
 }
 
 inline void closeWindow(HWND dialog) {
