@@ -5,12 +5,12 @@
 #include "tests/app/ProcessHarness.h"
 
 #include "common/text/Utf.h"
+#include "tests/support/TranscriptReader.h"
 #include "tools/swf/ScriptedMovie.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <functional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -51,54 +51,12 @@ payload::FormDefinition form(std::wstring name, std::vector<std::uint8_t> movie,
     return d;
 }
 
-// One transcript line: player number, event, fields.
-struct TranscriptLine {
-    int player = 0;
-    std::string event;
-    std::vector<std::string> fields;
-};
-
-std::string unescapeField(const std::string& field) {
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 1 < field.size()) {
-            char c = field[++i];
-            out.push_back(c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c);
-        } else {
-            out.push_back(field[i]);
-        }
-    }
-    return out;
-}
-
-std::vector<TranscriptLine> readTranscript(const fs::path& file) {
-    std::vector<TranscriptLine> lines;
-    std::ifstream in(file, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> parts;
-        std::stringstream cut(line);
-        for (std::string part; std::getline(cut, part, '\t');) {
-            parts.push_back(unescapeField(part));
-        }
-        if (parts.size() < 2) {
-            continue;
-        }
-        lines.push_back({std::atoi(parts[0].c_str()), parts[1], {parts.begin() + 2, parts.end()}});
-    }
-    return lines;
-}
-
+// The events of one player as UTF-8 texts, their fields joined with " | ".
 std::vector<std::string> fieldsOf(const std::vector<TranscriptLine>& lines, int player,
                                   const std::string& event) {
     std::vector<std::string> out;
-    for (const auto& line : lines) {
-        if (line.player == player && line.event == event) {
-            std::string joined;
-            for (size_t i = 0; i < line.fields.size(); ++i) {
-                joined += (i ? " | " : "") + line.fields[i];
-            }
-            out.push_back(joined);
-        }
+    for (const std::wstring& fields : transcriptEvents(lines, text::utf8ToWide(event), player)) {
+        out.push_back(text::wideToUtf8(fields));
     }
     return out;
 }

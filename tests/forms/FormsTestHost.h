@@ -3,6 +3,7 @@
 // definitions, and the stand-in's transcript read back as lines.
 #pragma once
 
+#include "tests/support/TranscriptReader.h"
 #include "bridge/RuntimeRegistry.h"
 #include "common/SystemHelper.h"
 #include "common/text/Utf.h"
@@ -100,32 +101,7 @@ class TestHost final : public FormsHost {
     RuntimeRegistry registry_;
 };
 
-// One transcript line without its player number, fields unescaped.
-struct Line {
-    int player = 0;
-    std::vector<std::wstring> fields; // the event first
-
-    bool is(std::wstring_view event) const { return !fields.empty() && fields[0] == event; }
-    std::wstring text() const {
-        std::wstring out;
-        for (size_t i = 0; i < fields.size(); ++i)
-            out += (i ? L" | " : L"") + fields[i];
-        return out;
-    }
-};
-
-inline std::wstring unescapeField(const std::string& field) {
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 1 < field.size()) {
-            const char c = field[++i];
-            out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-        } else {
-            out += field[i];
-        }
-    }
-    return text::utf8ToWide(out);
-}
+using Line = lyr::test::TranscriptLine;
 
 class TranscriptFile {
   public:
@@ -143,39 +119,11 @@ class TranscriptFile {
         std::ofstream(std::filesystem::path(path_), std::ios::binary | std::ios::trunc);
     }
 
-    std::vector<Line> lines() const {
-        std::ifstream in(std::filesystem::path(path_), std::ios::binary);
-        std::vector<Line> out;
-        std::string raw;
-        while (std::getline(in, raw)) {
-            Line line;
-            std::stringstream parts(raw);
-            std::string field;
-            bool first = true;
-            while (std::getline(parts, field, '\t')) {
-                if (first)
-                    line.player = std::atoi(field.c_str());
-                else
-                    line.fields.push_back(unescapeField(field));
-                first = false;
-            }
-            out.push_back(std::move(line));
-        }
-        return out;
-    }
+    std::vector<Line> lines() const { return lyr::test::readTranscript(path_); }
 
     // The lines of one event kind, each as its fields after the event name.
     std::vector<std::wstring> events(std::wstring_view event) const {
-        std::vector<std::wstring> out;
-        for (const Line& line : lines()) {
-            if (!line.is(event))
-                continue;
-            std::wstring joined;
-            for (size_t i = 1; i < line.fields.size(); ++i)
-                joined += (i > 1 ? L" | " : L"") + line.fields[i];
-            out.push_back(joined);
-        }
-        return out;
+        return lyr::test::transcriptEvents(lines(), event);
     }
 
     // What reached the movie, in order: "var " + the value of lyr.__callFunction
