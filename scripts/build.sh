@@ -9,6 +9,10 @@ cd "$(dirname "$0")/.."
 [ $# -eq 0 ] && set -- native win64 win32
 # Separate trees for parallel work: LYR_BUILD_ROOT=build-mine scripts/build.sh native
 root="${LYR_BUILD_ROOT:-build}"
+# A compiler cache, when one is installed, makes rebuilds of several work
+# trees cheap; the build does not need it.
+launcher=""
+command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
 
 for build in "$@"; do
     case "$build" in
@@ -20,7 +24,7 @@ for build in "$@"; do
     esac
     if [ ! -f "$root/$build/build.ninja" ]; then
         # shellcheck disable=SC2086
-        cmake -S . -B "$root/$build" -G Ninja $args
+        cmake -S . -B "$root/$build" -G Ninja $args $launcher
     fi
     cmake --build "$root/$build"
 done
