@@ -23,7 +23,7 @@
 // ampersand is left as it is, as movies written for this runtime expect.
 #pragma once
 
-#include "bridge/ArgumentList.h"
+#include "sdk/ArgumentList.h"
 
 #include <string>
 #include <string_view>

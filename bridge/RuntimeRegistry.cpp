@@ -2,10 +2,10 @@
 
 #include "bridge/ApiDescription.h"
 #include "bridge/CommandWire.h"
-#include "bridge/RuntimeModule.h"
+#include "sdk/RuntimeModule.h"
 #include "bridge/TextUtil.h"
 #include "bridge/ValueCodec.h"
-#include "forms/FormInterface.h"
+#include "sdk/FormInterface.h"
 
 #include <exception>
 

@@ -9,7 +9,7 @@
 // owned by the application until shutdown, not by this map.
 #pragma once
 
-#include "bridge/ArgumentList.h"
+#include "sdk/ArgumentList.h"
 #include "bridge/BridgePlatform.h"
 #include "bridge/ExtensionLibrary.h"
 #include "bridge/PollThread.h"

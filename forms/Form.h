@@ -10,7 +10,7 @@
 #include "bridge/events/EventBuilders.h"
 #include "common/win/UniqueHandle.h"
 #include "forms/FormFlags.h"
-#include "forms/FormInterface.h"
+#include "sdk/FormInterface.h"
 #include "forms/FormsHost.h"
 #include "flashhost/FlashHost.h"
 

@@ -4,7 +4,7 @@
 #include "bridge/ValueCodec.h"
 #include "bridge/events/EventRecord.h"
 #include "bridge/events/MovieDelivery.h"
-#include "forms/FormInterface.h"
+#include "sdk/FormInterface.h"
 
 namespace lyr::events {
 namespace {

@@ -1,7 +1,7 @@
 #include "bridge/events/MovieDelivery.h"
 
 #include "bridge/TextUtil.h"
-#include "forms/FormInterface.h"
+#include "sdk/FormInterface.h"
 
 #include <vector>
 

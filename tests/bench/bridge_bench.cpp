@@ -5,7 +5,7 @@
 // decoded, dispatched to a method that answers its first argument, and the
 // answer escaped. The closing line prints the ratio of the two timings. The
 // long-request runs print the fitted complexity: it must stay linear.
-#include "bridge/RuntimeModule.h"
+#include "sdk/RuntimeModule.h"
 #include "bridge/RuntimeRegistry.h"
 #include "tests/bridge/FakeForm.h"
 

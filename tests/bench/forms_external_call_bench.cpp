@@ -8,7 +8,7 @@
 //   build-forms/win64/wine-run.sh build-forms/win64/tests/forms/forms_external_call_bench.exe
 #include "../forms/FormsTestHost.h"
 
-#include "bridge/RuntimeModule.h"
+#include "sdk/RuntimeModule.h"
 
 #include <cstdio>
 #include <memory>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bridge/BridgePlatform.h"
-#include "bridge/RuntimeModule.h"
+#include "sdk/RuntimeModule.h"
 
 #include <chrono>
 #include <condition_variable>

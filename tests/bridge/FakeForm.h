@@ -2,7 +2,7 @@
 // and callback-mode flag. Every operation has a trivial body.
 #pragma once
 
-#include "forms/FormInterface.h"
+#include "sdk/FormInterface.h"
 
 namespace lyr::test {
 

@@ -5,8 +5,8 @@
 // The destructor takes two entries there, so slot n (n >= 1) is entry n + 1.
 #include "FakeForm.h"
 
-#include "bridge/ModuleMethod.h"
-#include "bridge/RuntimeModule.h"
+#include "sdk/ModuleMethod.h"
+#include "sdk/RuntimeModule.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // modules, a real method) and result escaping. Besides the sanitizers, it
 // checks properties every answer must have.
 #include "bridge/CommandWire.h"
-#include "bridge/RuntimeModule.h"
+#include "sdk/RuntimeModule.h"
 #include "bridge/RuntimeRegistry.h"
 #include "common/text/Utf.h"
 #include "tests/bridge/FakeForm.h"

@@ -1,11 +1,9 @@
-// One command of a runtime module.
-//
-// The virtual operations keep this slot order, which extension modules are
-// compiled against: 0 destructor, 1 invoke, 2 name. The result text is the
-// first data member.
+// One command of a runtime module. Its slots and data members keep the order
+// of sdk/BinaryInterface.h; the result text is the first data member.
 #pragma once
 
-#include "bridge/ArgumentList.h"
+#include "sdk/ArgumentList.h"
+#include "sdk/BinaryInterface.h"
 
 #include <string>
 

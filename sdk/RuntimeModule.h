@@ -1,12 +1,10 @@
-// A named group of commands ("lyr.Application.Timer" and its methods).
-//
-// The virtual operations keep this slot order, which extension modules are
-// compiled against: 0 destructor, 1 init, 2 releaseMethods, 3 tick. The data
-// members keep their order too (author, version, name, methods, registry): the
-// host reads an extension instance's name and method map directly.
+// A named group of commands ("lyr.Application.Timer" and its methods). Its
+// slots and data members keep the order of sdk/BinaryInterface.h: the runtime
+// reads an extension instance's name and method map directly.
 #pragma once
 
-#include "bridge/ModuleMethod.h"
+#include "sdk/BinaryInterface.h"
+#include "sdk/ModuleMethod.h"
 
 #include <map>
 #include <memory>

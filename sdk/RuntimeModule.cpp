@@ -1,4 +1,4 @@
-#include "bridge/RuntimeModule.h"
+#include "sdk/RuntimeModule.h"
 
 namespace lyr {
 

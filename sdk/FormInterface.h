@@ -1,29 +1,14 @@
 // The abstract form: everything outside the forms folder (the bridge, the
 // built-in modules, the event builders and extension modules) acts on a form
-// through this class only.
-//
-// The order of the virtual operations below is the binary interface that
-// extension modules (*.lyd) are compiled against: they call these operations
-// by their position in the virtual table and read the data members at the end
-// by their offset. Never reorder, insert, remove or change the signature of an
-// operation, and never add a data member before the last one. The slot numbers
-// in the comments count the destructor as slot 0 and each operation after it
-// as one slot. With the GCC/Clang (Itanium) C++ ABI that the runtime is built
-// with, the destructor occupies two table entries (complete and deleting) and
-// overloads stay in declaration order; an extension must be built with the
-// same compiler family to share this layout.
-//
-// Handles are plain pointers here so that the header stays free of Windows
-// headers; HWND and HINSTANCE are pointer types of the same size, so the layout
-// is the same as with the Windows types.
+// through this class only. Its slots and data members keep the order of
+// sdk/BinaryInterface.h.
 #pragma once
+
+#include "sdk/BinaryInterface.h"
 
 #include <string>
 
 namespace lyr {
-
-using WindowHandle = void*;
-using InstanceHandle = void*;
 
 class FormInterface {
   public:
