@@ -6,7 +6,6 @@
 #include "bridge/events/MovieDelivery.h"
 #include "flashhost/MessageFlashHost.h"
 #include "forms/ExternalResources.h"
-#include "forms/PlayerWindowMap.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -46,13 +45,7 @@ void Form::destroyWindows() {
 }
 
 void Form::releasePlayer() {
-    if (HWND player = player_->window()) {
-        playerWindowMap().erase(player);
-        if (previousPlayerProc_)
-            SetWindowLongPtrW(player, GWLP_WNDPROC,
-                              reinterpret_cast<LONG_PTR>(previousPlayerProc_));
-    }
-    previousPlayerProc_ = nullptr;
+    playerSubclass_.remove();
     player_ = noPlayer(); // the old host destroys its window
 }
 
@@ -64,8 +57,6 @@ void Form::formWindowGone() {
 void Form::playerWindowGone() {
     // The fade thread may be talking to the player host that is replaced here.
     stopFadeThread();
-    playerWindowMap().erase(player_->window());
-    previousPlayerProc_ = nullptr;
     retiredPlayer_ = std::move(player_);
     player_ = noPlayer();
 }

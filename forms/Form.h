@@ -9,6 +9,7 @@
 
 #include "bridge/events/EventBuilders.h"
 #include "common/win/UniqueHandle.h"
+#include "common/win/WindowProc.h"
 #include "forms/FormFlags.h"
 #include "sdk/FormInterface.h"
 #include "forms/FormsHost.h"
@@ -28,12 +29,6 @@ struct FormDefinition;
 namespace lyr::forms {
 
 inline constexpr wchar_t kFormWindowClass[] = L"LYRPELL3WINDOW";
-
-// The class procedure of "LYRPELL3WINDOW": the application registers the class
-// with it. It binds the form passed as the creation parameter on WM_CREATE.
-LRESULT CALLBACK formWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Replaces the procedure of every player window while its form lives.
-LRESULT CALLBACK playerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Per-button handling of mouse presses on the player.
 enum ButtonMode : int {
@@ -55,7 +50,7 @@ class Form final : public FormInterface {
     // definition is read only; `workspace` receives the files of older movies.
     bool create(HINSTANCE instance, const payload::FormDefinition& definition,
                 const std::wstring& workspace);
-    // Ends the fade thread, puts the player's procedure back and destroys both
+    // Ends the fade thread, takes the subclass off the player and destroys both
     // windows. Safe to call more than once.
     void destroyWindows();
     // The main form's close: ends the program (after a fade-out, when on).
@@ -194,7 +189,10 @@ class Form final : public FormInterface {
     bool sendByVariable(const std::wstring& function, const std::wstring& joinedArguments) override;
 
     // --- used by the window procedures -----------------------------------
-    // The window being created for this form (bound on WM_CREATE).
+    // The form passed as the creation parameter, bound to its window at
+    // WM_NCCREATE.
+    static Form* attachTo(HWND window, const CREATESTRUCTW& create);
+    // The window being created for this form.
     void attachWindow(HWND window);
     LRESULT onFormMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -202,6 +200,9 @@ class Form final : public FormInterface {
     void formWindowGone();
     void playerWindowGone();
     LRESULT passToPlayer(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The form's subclass of its player window while both live.
+    using PlayerSubclass = win::WindowSubclass<Form, &Form::onPlayerMessage>;
 
   private:
     friend class FormCreation;
@@ -264,7 +265,7 @@ class Form final : public FormInterface {
     win::UniqueHbitmap shapeBitmap_;
     win::UniqueHmenu menuBar_;
     bool exitHandler_ = false;
-    WNDPROC previousPlayerProc_ = nullptr;
+    PlayerSubclass playerSubclass_;
     int dragStartX_ = 0, dragStartY_ = 0, dragPlayerLeft_ = 0, dragPlayerTop_ = 0;
     bool dragEnabled_ = false;
     int dragging_ = 0;
@@ -284,5 +285,10 @@ class Form final : public FormInterface {
     bool created_ = false;
     std::wstring title_;
 };
+
+// The class procedure of "LYRPELL3WINDOW": the application registers the class
+// with it.
+inline constexpr WNDPROC formWindowProc =
+    &win::windowProc<Form, &Form::attachTo, &Form::onFormMessage>;
 
 } // namespace lyr::forms

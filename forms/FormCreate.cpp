@@ -8,7 +8,6 @@
 #include "forms/BridgeMovie.h"
 #include "forms/FormShape.h"
 #include "forms/Placement.h"
-#include "forms/PlayerWindowMap.h"
 #include "payload/FormDefinition.h"
 #include "payload/WholeFile.h"
 
@@ -90,11 +89,8 @@ bool Form::create(HINSTANCE instance, const payload::FormDefinition& definition,
     }
 
     const bool made = transparent ? creation.createTransparent(g) : creation.createNormal(g);
-    if (HWND player = player_->window()) {
-        playerWindowMap().insert(player, this);
-        previousPlayerProc_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(player, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&playerWindowProc)));
-    }
+    if (HWND player = player_->window())
+        playerSubclass_.install(player, this);
     if (!made)
         return false;
     return creation.startMovie(workspace);
@@ -159,7 +155,7 @@ void FormCreation::takeDefinition() {
 
 bool FormCreation::makeWindow(DWORD exStyle, DWORD style, const WindowGeometry& g, int width,
                               int height) {
-    // The window procedure binds the form on WM_CREATE, so messages sent
+    // The window procedure binds the form on WM_NCCREATE, so messages sent
     // during creation already find it.
     HWND w = CreateWindowExW(exStyle, kFormWindowClass, L"", style, g.x, g.y, width, height,
                              g.parent, nullptr, f_.instance_, &f_);

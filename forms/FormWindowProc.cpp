@@ -1,7 +1,5 @@
-// The procedure of every form window ("LYRPELL3WINDOW"). It binds its form on
-// WM_CREATE (the form is the creation parameter) and keeps it in the window's
-// user data; messages before that, or after the window has let go of its
-// form, go to DefWindowProcW.
+// The messages of every form window ("LYRPELL3WINDOW"), reached through
+// formWindowProc, which binds the form passed as the creation parameter.
 #include "forms/Form.h"
 
 #include "bridge/RuntimeRegistry.h"
@@ -15,35 +13,13 @@ namespace {
 
 constexpr UINT kTrayCallbackMessage = WM_USER + 1;
 
-Form* formOf(HWND window) {
-    return reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
 } // namespace
 
-LRESULT CALLBACK formWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        auto* created = static_cast<Form*>(create->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-        if (created)
-            created->attachWindow(window);
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    Form* form = formOf(window);
-    if (!form)
-        return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        form->formWindowGone();
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    // No exception may cross into the system's dispatch.
-    try {
-        return form->onFormMessage(message, wParam, lParam);
-    } catch (...) {
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+Form* Form::attachTo(HWND window, const CREATESTRUCTW& create) {
+    auto* form = static_cast<Form*>(create.lpCreateParams);
+    if (form)
+        form->attachWindow(window);
+    return form;
 }
 
 LRESULT Form::onFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -51,6 +27,11 @@ LRESULT Form::onFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const auto byDefault = [&] { return DefWindowProcW(w, message, wParam, lParam); };
 
     switch (message) {
+    case WM_NCDESTROY:
+        // The system destroyed the window with its owner or parent.
+        formWindowGone();
+        return byDefault();
+
     case WM_DESTROY:
         // When the system destroys this window with its owner, the fade thread
         // and the player go first, as in destroyWindows.

@@ -1,36 +1,18 @@
-// The procedure that replaces every player window's own while its form lives:
-// focus, keys, the mouse button modes, window drags and the screensaver's
-// input checks. What it does not consume goes on to the player's procedure.
+// The form's subclass of its player window: focus, keys, the mouse button
+// modes, window drags and the screensaver's input checks. What it does not
+// consume goes on to the player's own procedure.
 #include "forms/Form.h"
 
 #include "forms/DebugTrace.h"
-#include "forms/PlayerWindowMap.h"
 
 #include <windowsx.h>
 
 namespace lyr::forms {
 
-LRESULT CALLBACK playerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Form* form = playerWindowMap().find(window);
-    if (!form)
-        return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        // The system is destroying the player with its form window.
-        const LRESULT result = form->passToPlayer(message, wParam, lParam);
-        form->playerWindowGone();
-        return result;
-    }
-    try {
-        return form->onPlayerMessage(message, wParam, lParam);
-    } catch (...) {
-        return 0;
-    }
-}
-
 LRESULT Form::passToPlayer(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!previousPlayerProc_)
+    if (!playerSubclass_.window())
         return DefWindowProcW(player_->window(), message, wParam, lParam);
-    return CallWindowProcW(previousPlayerProc_, player_->window(), message, wParam, lParam);
+    return playerSubclass_.passOn(message, wParam, lParam);
 }
 
 LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -60,6 +42,13 @@ LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     };
 
     switch (message) {
+    case WM_NCDESTROY: {
+        // The system is destroying the player with its form window.
+        const LRESULT result = passOn();
+        playerWindowGone();
+        return result;
+    }
+
     case WM_MOVE:
         if (transparent) {
             const RECT r = windowRect();

@@ -2,6 +2,7 @@
 
 #include "common/text/Utf.h"
 #include "common/win/UniqueHandle.h"
+#include "common/win/WindowProc.h"
 #include "flashhost/FlashMessages.h"
 #include "flashhost/standin/PlayerCore.h"
 #include "flashhost/standin/StandInKit.h"
@@ -79,7 +80,10 @@ std::wstring fileNameOf(const std::wstring& source) {
 
 class StandInWindow final : public PlayerSink {
   public:
-    static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Made for its window at WM_NCCREATE; deletes itself once the window has
+    // gone and no message of it is being handled.
+    static StandInWindow* attachTo(HWND hwnd, const CREATESTRUCTW& create);
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   private:
     StandInWindow(HWND hwnd, StandInServices& services)
@@ -131,26 +135,27 @@ class StandInWindow final : public PlayerSink {
     std::optional<std::wstring> lengthAskedFor_;
 };
 
-LRESULT CALLBACK StandInWindow::proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<StandInWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (message == WM_NCCREATE && !self) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* creation = static_cast<StandInCreation*>(create->lpCreateParams);
-        if (!creation || !creation->services)
-            return FALSE;
-        self = new (std::nothrow) StandInWindow(hwnd, *creation->services);
-        if (!self)
-            return FALSE;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+StandInWindow* StandInWindow::attachTo(HWND hwnd, const CREATESTRUCTW& create) {
+    auto* creation = static_cast<StandInCreation*>(create.lpCreateParams);
+    if (!creation || !creation->services)
+        return nullptr;
+    auto* self = new (std::nothrow) StandInWindow(hwnd, *creation->services);
+    if (self)
         creation->services->playerCreated(hwnd);
-    }
-    if (!self)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    ++self->busy_;
-    LRESULT result = self->handle(message, wParam, lParam);
-    if (--self->busy_ == 0 && self->destroyed_)
-        delete self;
-    return result;
+    return self;
+}
+
+LRESULT StandInWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    struct Busy {
+        StandInWindow* self;
+        ~Busy() {
+            if (--self->busy_ == 0 && self->destroyed_)
+                delete self;
+        }
+    };
+    ++busy_;
+    const Busy busy{this};
+    return handle(message, wParam, lParam);
 }
 
 LRESULT StandInWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -170,7 +175,6 @@ LRESULT StandInWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         record("destroy", {});
         core_.detach();
         services_.playerDestroyed(hwnd_);
-        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         destroyed_ = true;
         return DefWindowProcW(hwnd_, message, wParam, lParam);
     case WM_ERASEBKGND:
@@ -406,7 +410,8 @@ bool registerStandInClass(HINSTANCE instance) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = StandInWindow::proc;
+    wc.lpfnWndProc =
+        win::windowProc<StandInWindow, &StandInWindow::attachTo, &StandInWindow::onMessage>;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kStandInClassName;

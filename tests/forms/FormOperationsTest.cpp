@@ -6,7 +6,6 @@
 
 #include "forms/FormShape.h"
 #include "forms/Placement.h"
-#include "forms/PlayerWindowMap.h"
 #include "payload/WholeFile.h"
 
 #include <commctrl.h>
@@ -984,24 +983,20 @@ TEST_F(FormOpsTest, DestroyingTheMainWindowShutsTheRegistryDown) {
     ASSERT_TRUE(created);
     HWND ghostPlayer = ghost.playerWindow();
     ASSERT_EQ(host.registry().findFormById(1), &other);
-    EXPECT_EQ(playerWindowMap().find(other.playerWindow()), &other);
 
     HWND otherPlayer = other.playerWindow();
     main.destroyWindows();
     EXPECT_EQ(host.registry().findFormById(1), nullptr) << "the registry forgot every form";
     EXPECT_EQ(main.window(), nullptr);
-    EXPECT_EQ(playerWindowMap().find(main.playerWindow()), nullptr);
 
     // The other form's windows were owned by the main window and went with it.
     EXPECT_FALSE(IsWindow(otherPlayer));
     EXPECT_EQ(other.window(), nullptr);
     EXPECT_EQ(other.playerWindow(), nullptr);
-    EXPECT_EQ(playerWindowMap().find(otherPlayer), nullptr);
     other.destroyWindows(); // nothing left to do, and no stale handle is touched
     EXPECT_FALSE(IsWindow(ghostPlayer));
     EXPECT_EQ(ghost.window(), nullptr);
     EXPECT_EQ(ghost.playerWindow(), nullptr);
-    EXPECT_EQ(playerWindowMap().find(ghostPlayer), nullptr);
 }
 
 HWND watchedPlayer = nullptr;
@@ -1016,19 +1011,18 @@ LRESULT CALLBACK watchDestroy(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-TEST_F(FormOpsTest, PlayerProcedureIsRestoredBeforeThePlayerGoes) {
+TEST_F(FormOpsTest, PlayerSubclassIsRemovedBeforeThePlayerGoes) {
     Form& form = makePlainForm(1);
     watchedPlayer = form.playerWindow();
     const auto own = reinterpret_cast<WNDPROC>(GetClassLongPtrW(watchedPlayer, GCLP_WNDPROC));
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(watchedPlayer, GWLP_WNDPROC)),
-              &playerWindowProc);
+    EXPECT_NE(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(watchedPlayer, GWLP_WNDPROC)), own)
+        << "the form's subclass sits in front of the player's own procedure";
     win::UniqueHhook hook(
         SetWindowsHookExW(WH_CALLWNDPROC, watchDestroy, nullptr, GetCurrentThreadId()));
     ASSERT_TRUE(hook);
     form.destroyWindows();
     EXPECT_FALSE(IsWindow(watchedPlayer));
     EXPECT_EQ(procedureAtDestroy, own) << "the player's own procedure is back when it goes";
-    EXPECT_EQ(playerWindowMap().find(watchedPlayer), nullptr);
 }
 
 TEST_F(FormOpsTest, RunTimeFormsUseIdsAndNamesAsTheAppDoes) {

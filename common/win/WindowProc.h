@@ -1,0 +1,124 @@
+// The one way a window procedure of the runtime reaches its object.
+//
+//   windowProc<T, &T::attach, &T::onMessage>   the class procedure of windows
+//       that have an object behind them: `attach` is called at WM_NCCREATE
+//       with the creation data and returns the object to bind (null fails the
+//       creation); every message from WM_NCCREATE on goes to `onMessage`. The
+//       binding is cleared before WM_NCDESTROY, the last message the object
+//       gets, so the object may let go of itself (or delete itself) there.
+//   WindowSubclass<T, &T::onMessage>           an object's subclass of a window
+//       that someone else made, through the common controls' subclass chain:
+//       what the object does not consume goes on with passOn. The subclass is
+//       taken off when its owner lets go, or by the window's WM_NCDESTROY.
+//
+// No exception crosses into the system's dispatch: a throwing handler gets the
+// answer the window would have given without it.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+namespace lyr::win {
+
+template <typename Handler, typename Fallback>
+LRESULT guardedMessage(Handler&& handler, Fallback&& fallback) noexcept {
+    try {
+        return handler();
+    } catch (...) {
+    }
+    try {
+        return fallback();
+    } catch (...) {
+        return 0;
+    }
+}
+
+template <typename T, T* (*Attach)(HWND, const CREATESTRUCTW&),
+          LRESULT (T::*OnMessage)(UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    const auto byDefault = [&] { return DefWindowProcW(window, message, wParam, lParam); };
+    T* object = nullptr;
+    if (message == WM_NCCREATE) {
+        try {
+            object = Attach(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+        } catch (...) {
+            object = nullptr;
+        }
+        if (!object)
+            return FALSE;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+    } else {
+        object = reinterpret_cast<T*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (!object)
+            return byDefault();
+        if (message == WM_NCDESTROY)
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    }
+    return guardedMessage([&] { return (object->*OnMessage)(message, wParam, lParam); }, byDefault);
+}
+
+template <typename T, LRESULT (T::*OnMessage)(UINT, WPARAM, LPARAM)> class WindowSubclass {
+  public:
+    WindowSubclass() = default;
+    // The window's chain points at this owner: it stays where it is.
+    WindowSubclass(const WindowSubclass&) = delete;
+    WindowSubclass& operator=(const WindowSubclass&) = delete;
+    ~WindowSubclass() { remove(); }
+
+    // Puts the object's procedure in front of the window's; false when the
+    // system refused (the window is then left as it was).
+    bool install(HWND window, T* object) {
+        remove();
+        if (!window || !object ||
+            !SetWindowSubclass(window, &proc, kId, reinterpret_cast<DWORD_PTR>(this)))
+            return false;
+        window_ = window;
+        object_ = object;
+        return true;
+    }
+
+    // Takes the subclass off the window, if it is still on.
+    void remove() noexcept {
+        if (window_)
+            RemoveWindowSubclass(window_, &proc, kId);
+        window_ = nullptr;
+        object_ = nullptr;
+    }
+
+    // The procedure the window had before the object's: the rest of the
+    // chain, then the class procedure.
+    LRESULT passOn(UINT message, WPARAM wParam, LPARAM lParam) const {
+        return window_ ? DefSubclassProc(window_, message, wParam, lParam) : 0;
+    }
+
+    HWND window() const noexcept { return window_; }
+
+  private:
+    static constexpr UINT_PTR kId = 1;
+
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR data) noexcept {
+        auto* self = reinterpret_cast<WindowSubclass*>(data);
+        T* object = self->object_;
+        if (message == WM_NCDESTROY) {
+            // The subclass goes with the window; the object still sees the
+            // message and passes it on.
+            RemoveWindowSubclass(window, &proc, kId);
+            const LRESULT result =
+                guardedMessage([&] { return (object->*OnMessage)(message, wParam, lParam); },
+                               [&] { return DefSubclassProc(window, message, wParam, lParam); });
+            if (self->window_ == window) {
+                self->window_ = nullptr;
+                self->object_ = nullptr;
+            }
+            return result;
+        }
+        return guardedMessage([&] { return (object->*OnMessage)(message, wParam, lParam); },
+                              [&] { return DefSubclassProc(window, message, wParam, lParam); });
+    }
+
+    HWND window_ = nullptr;
+    T* object_ = nullptr;
+};
+
+} // namespace lyr::win
