@@ -1,6 +1,7 @@
 #include "flashhost/swf/MovieScript.h"
 
 #include "common/text/Utf.h"
+#include "flashhost/swf/ActionReader.h"
 #include "flashhost/swf/ByteReader.h"
 
 #include <algorithm>
@@ -217,10 +218,43 @@ std::optional<MovieScript> decodeMovieScript(std::span<const std::uint8_t> body)
     return script;
 }
 
+std::string poolFormId(std::size_t index) {
+    return "{pool:" + std::to_string(index) + "}";
+}
+
+namespace {
+
+// "{pool:N}" names entry N of the constant pool of the movie's first frame
+// action; the id is that entry as the file holds it now.
+std::string resolveFormId(const SwfMovie& movie, const std::string& formId) {
+    static const std::string prefix = "{pool:";
+    if (formId.rfind(prefix, 0) != 0 || formId.back() != '}')
+        return formId;
+    const std::string digits = formId.substr(prefix.size(), formId.size() - prefix.size() - 1);
+    if (digits.empty() || digits.size() > 5 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return formId;
+    const std::size_t index = std::stoul(digits);
+    for (const SwfTag& tag : movie.tags()) {
+        if (tag.code != kTagCodeDoAction)
+            continue;
+        auto pool = leadingConstantPool(movie.tagBody(tag));
+        return pool && index < pool->size() ? (*pool)[index] : std::string();
+    }
+    return std::string();
+}
+
+} // namespace
+
 std::optional<MovieScript> findMovieScript(const SwfMovie& movie) {
-    for (const SwfTag& tag : movie.tags())
-        if (tag.code == kTagCodeMovieScript)
-            return decodeMovieScript(movie.tagBody(tag));
+    for (const SwfTag& tag : movie.tags()) {
+        if (tag.code != kTagCodeMovieScript)
+            continue;
+        auto script = decodeMovieScript(movie.tagBody(tag));
+        if (script)
+            script->formId = resolveFormId(movie, script->formId);
+        return script;
+    }
     return std::nullopt;
 }
 

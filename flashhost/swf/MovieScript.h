@@ -51,7 +51,9 @@ struct ScriptAction {
 
 struct MovieScript {
     // Every "{formid}" in an action's texts stands for this text; keeping the
-    // id in one place lets a form patch it in the file.
+    // id in one place lets a form patch it in the file. A form id written as
+    // poolFormId(N) is read from entry N of the constant pool of the movie's
+    // first frame action, where the movie's own code keeps it.
     std::string formId;
     std::vector<ScriptAction> actions;
 
@@ -63,7 +65,9 @@ std::optional<std::string> movieScriptProblem(const MovieScript& script);
 // The tag body; the script must have no problem.
 std::string encodeMovieScript(const MovieScript& script);
 std::optional<MovieScript> decodeMovieScript(std::span<const std::uint8_t> body);
-// The script of the movie's first script tag, if it has one that decodes.
+std::string poolFormId(std::size_t index);
+// The script of the movie's first script tag, if it has one that decodes,
+// with a form id given by reference already read.
 std::optional<MovieScript> findMovieScript(const SwfMovie& movie);
 
 // A layer or exit-code text: optional '-', then 1 to 10 digits within int32.

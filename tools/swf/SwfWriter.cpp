@@ -1,5 +1,7 @@
 #include "tools/swf/SwfWriter.h"
 
+#include "tools/swf/Bits.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -21,55 +23,6 @@ void putU16(std::string& out, std::uint32_t v) {
 void putU32(std::string& out, std::uint32_t v) {
     putU16(out, v & 0xFFFF);
     putU16(out, v >> 16);
-}
-
-// Bits are filled from the most significant end of each byte.
-class BitWriter {
-  public:
-    explicit BitWriter(std::string& out) : out_(out) {}
-    void put(std::uint32_t value, unsigned bits) {
-        for (unsigned i = bits; i-- > 0;) {
-            acc_ = static_cast<std::uint8_t>(acc_ << 1 | ((value >> i) & 1));
-            if (++used_ == 8) {
-                flush();
-            }
-        }
-    }
-    void flush() {
-        if (used_ > 0) {
-            out_.push_back(static_cast<char>(acc_ << (8 - used_)));
-            acc_ = 0;
-            used_ = 0;
-        }
-    }
-
-  private:
-    std::string& out_;
-    std::uint8_t acc_ = 0;
-    unsigned used_ = 0;
-};
-
-// Bits of a two's-complement field that holds v.
-unsigned signedBits(std::int64_t v) {
-    unsigned bits = 1;
-    while (v < -(std::int64_t{1} << (bits - 1)) || v >= (std::int64_t{1} << (bits - 1))) {
-        ++bits;
-    }
-    return bits;
-}
-
-void putRect(std::string& out, std::int64_t xMax, std::int64_t yMax) {
-    const std::int64_t values[4] = {0, xMax, 0, yMax};
-    unsigned bits = 1;
-    for (const std::int64_t v : values) {
-        bits = std::max(bits, signedBits(v));
-    }
-    BitWriter w(out);
-    w.put(bits, 5);
-    for (const std::int64_t v : values) {
-        w.put(static_cast<std::uint32_t>(v), bits);
-    }
-    w.flush();
 }
 
 void putTag(std::string& out, std::uint16_t code, std::string_view body, TagLength length) {
