@@ -92,7 +92,9 @@ TEST(Avm1CompilerTest, ForInDropsTheRemainingNamesWhenLeftEarly) {
 TEST(Avm1CompilerTest, StringsPastIndex255UseTwoByteConstants) {
     ConstantPool pool;
     for (int i = 0; i < 256; ++i) {
-        pool.indexOf("s" + std::to_string(i));
+        std::string name = std::to_string(i);
+        name.insert(0, 1, 's');
+        pool.indexOf(name);
     }
     ActionWriter w(pool);
     w.pushString("s255");

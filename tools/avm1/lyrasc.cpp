@@ -3,19 +3,29 @@
 // Exit codes: 0 written, 1 a problem in the source or the output, 2 bad usage.
 #include "tools/avm1/LibraryMovie.h"
 
+#include "common/text/Utf.h"
+
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-    if (argc != 4 || std::string(argv[2]) != "-o") {
+namespace {
+
+std::filesystem::path pathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+int run(const std::vector<std::string>& args) {
+    if (args.size() != 3 || args[1] != "-o") {
         std::cerr << "usage: lyrasc <library.as> -o <bridge.swf>\n";
         return 2;
     }
-    const std::string input = argv[1];
-    const std::string output = argv[3];
-    std::ifstream in(input, std::ios::binary);
+    const std::string& input = args[0];
+    const std::string& output = args[2];
+    std::ifstream in(pathOf(input), std::ios::binary);
     if (!in) {
         std::cerr << input << ": cannot be read\n";
         return 1;
@@ -28,7 +38,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string& bytes = std::get<std::string>(movie);
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    std::ofstream out(pathOf(output), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) {
         std::cerr << output << ": cannot be written\n";
@@ -36,3 +46,19 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.push_back(lyr::text::wideToUtf8(argv[i]));
+    }
+    return run(args);
+}
+#else
+int main(int argc, char** argv) {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif
