@@ -1,13 +1,13 @@
 #include "forms/FormShape.h"
 
+#include "common/win/PictureBitmap.h"
+
 #include <cstring>
 #include <vector>
 
 namespace lyr::forms {
 namespace {
 
-constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::size_t kBitsOffsetField = 10;
 // Rectangles per region call, and the step the buffer grows by.
 constexpr DWORD kRectanglesPerRegion = 2000;
 constexpr std::size_t kBufferStep = 100;
@@ -83,21 +83,8 @@ void combine(win::UniqueHrgn& result, HRGN part) {
 } // namespace
 
 win::UniqueHbitmap loadShapeBitmap(std::span<const std::uint8_t> file) {
-    if (file.size() < kFileHeaderSize + sizeof(BITMAPINFOHEADER) || file[0] != 'B' ||
-        file[1] != 'M')
-        return {};
-    std::uint32_t bitsOffset = 0;
-    std::memcpy(&bitsOffset, file.data() + kBitsOffsetField, sizeof bitsOffset);
-    if (bitsOffset >= file.size())
-        return {};
-    // The header and colour table are copied so they are suitably aligned.
-    std::vector<unsigned char> info(file.begin() + kFileHeaderSize, file.begin() + bitsOffset);
-    if (info.size() < sizeof(BITMAPINFOHEADER))
-        return {};
-    const auto* header = reinterpret_cast<const BITMAPINFO*>(info.data());
-    win::WindowDc screen(nullptr);
-    return win::UniqueHbitmap(CreateDIBitmap(screen.get(), &header->bmiHeader, CBM_INIT,
-                                             file.data() + bitsOffset, header, DIB_RGB_COLORS));
+    const auto picture = win::decodePicture(file);
+    return picture ? win::bitmapFromPicture(*picture) : win::UniqueHbitmap();
 }
 
 win::UniqueHrgn regionFromBitmap(HBITMAP bitmap, int dx, int dy) {

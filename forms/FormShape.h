@@ -9,8 +9,9 @@
 
 namespace lyr::forms {
 
-// A device-dependent bitmap from the bytes of a BMP file; empty when the bytes
-// are not one.
+// The bitmap of a BMP or PNG file; empty when the bytes are neither or are
+// damaged. A PNG's transparent pixels read as black, so they fall outside
+// the shape.
 win::UniqueHbitmap loadShapeBitmap(std::span<const std::uint8_t> bmpFile);
 
 // The region of the bitmap's non-black pixels, made of one-pixel-high

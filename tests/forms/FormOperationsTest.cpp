@@ -7,6 +7,8 @@
 #include "forms/FormShape.h"
 #include "forms/Placement.h"
 #include "payload/WholeFile.h"
+#include "tests/support/BmpBytes.h"
+#include "tests/support/PngBytes.h"
 
 #include <commctrl.h>
 
@@ -689,26 +691,12 @@ TEST_F(FormOpsTest, ClosingOneFadingFormLeavesTheOthersFade) {
 
 // --- shapes --------------------------------------------------------------------
 
-// A bottom-up 24-bit BMP file of the given pixels (rows top first, 0 black).
+// A bottom-up 24-bit BMP file of black and white pixels (rows top first).
 std::vector<std::uint8_t> bmpFile(int width, int height, const std::vector<bool>& white) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    const std::uint32_t bitsOffset = 14 + 40;
-    std::vector<std::uint8_t> out(bitsOffset + rowBytes * height, 0);
-    const auto put32 = [&](size_t at, std::uint32_t v) { std::memcpy(&out[at], &v, 4); };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(out.size()));
-    put32(10, bitsOffset);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    out[26] = 1;
-    out[28] = 24;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (white[static_cast<size_t>(y * width + x)])
-                std::memset(&out[bitsOffset + (height - 1 - y) * rowBytes + x * 3], 0xFF, 3);
-    return out;
+    std::vector<std::uint32_t> pixels;
+    for (bool w : white)
+        pixels.push_back(w ? 0xFFFFFFu : 0u);
+    return lyr::test::bmp24(width, height, pixels);
 }
 
 std::vector<RECT> regionRects(HRGN region) {
@@ -761,6 +749,15 @@ TEST_F(FormOpsTest, ShapeRegionsKeepTheNonBlackPixels) {
         CombineRgn(expected.get(), expected.get(), column.get(), RGN_OR);
     }
     EXPECT_TRUE(EqualRgn(region.get(), expected.get()));
+
+    // A PNG's transparent pixels fall outside the shape.
+    const auto png = lyr::test::pngBytes(3, 1, {0xFF000000, 0xFFFFFFFF, 0x00FFFFFF});
+    win::UniqueHrgn fromPng = regionFromBitmap(loadShapeBitmap(png).get(), 0, 0);
+    ASSERT_TRUE(fromPng);
+    const auto pngRects = regionRects(fromPng.get());
+    ASSERT_EQ(pngRects.size(), 1u);
+    EXPECT_EQ(pngRects[0].left, 1);
+    EXPECT_EQ(pngRects[0].right, 2);
 
     const std::uint8_t notBmp[64] = {'P', 'K'};
     EXPECT_FALSE(loadShapeBitmap(notBmp));
