@@ -72,7 +72,7 @@ bool ProjectorApp::init(HINSTANCE instance, HWND hostWindow) {
     if (!settings_.writeExtensionModules(workspace_, extensionFiles_)) {
         return false;
     }
-    if (!createMenus()) {
+    if (!menus_.create()) {
         return false;
     }
     title_ = settings_.title;
@@ -112,19 +112,6 @@ bool ProjectorApp::loadPlayerCode() {
     kit_ = flash::createStandInKit(instance_);
     auto code = resourceBytes(IDR_BIN_PLAYER);
     return kit_ && code && kit_->loadPlayerCode(*code);
-}
-
-bool ProjectorApp::createMenus() {
-    trayMenuBar_.reset(CreateMenu());
-    contextMenuBar_.reset(CreateMenu());
-    if (!trayMenuBar_ || !contextMenuBar_) {
-        return false;
-    }
-    AppendMenuW(trayMenuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()),
-                nullptr);
-    AppendMenuW(contextMenuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()),
-                nullptr);
-    return true;
 }
 
 bool ProjectorApp::createSettingsForms() {
@@ -171,11 +158,18 @@ RuntimeRegistry& ProjectorApp::registry() {
     return RuntimeRegistry::instance();
 }
 
-// The splash picture, the tray icon and the context menu are not part of
-// this runtime yet: their hooks leave the forms working without them.
+// A right click in any form opens the one context menu; its command goes to
+// the main form.
+void ProjectorApp::showContextMenu(forms::Form&, POINT at) {
+    if (HWND window = mainWindow()) {
+        menus_.showContext(window, at);
+    }
+}
+
+// The splash picture and the tray icon are not part of this runtime yet:
+// their hooks leave the forms working without them.
 void ProjectorApp::showSplash(forms::Form&) {}
 void ProjectorApp::trayNotification(WPARAM, LPARAM) {}
-void ProjectorApp::showContextMenu(forms::Form&, POINT) {}
 void ProjectorApp::showTrayIcon() {}
 void ProjectorApp::removeTrayIcon() {}
 void ProjectorApp::setTrayIcon(const std::wstring&) {}

@@ -5,6 +5,7 @@
 
 #include "common/win/UniqueHandle.h"
 #include "flashhost/FlashHost.h"
+#include "forms/ApplicationMenus.h"
 #include "forms/FormList.h"
 #include "forms/FormsHost.h"
 #include "payload/ProjectSettings.h"
@@ -65,6 +66,7 @@ class ProjectorApp final : public forms::FormsHost {
     void trayNotification(WPARAM iconId, LPARAM mouseMessage) override;
     std::wstring balloonTag() const override { return balloonTag_; }
     void showContextMenu(forms::Form& form, POINT screenPoint) override;
+    forms::ApplicationMenus& applicationMenus() override { return menus_; }
     void showTrayIcon() override;
     void removeTrayIcon() override;
     void setTrayIcon(const std::wstring& iconPath) override;
@@ -87,8 +89,6 @@ class ProjectorApp final : public forms::FormsHost {
     std::wstring secureValue(const std::wstring& name) const;
 
     const payload::ProjectSettings& settings() const { return settings_; }
-    HMENU trayMenuBar() const { return trayMenuBar_.get(); }
-    HMENU contextMenuBar() const { return contextMenuBar_.get(); }
     flash::FlashKit* playerKit() const { return kit_.get(); }
     ITaskbarList* taskbarList() const { return taskbarList_.get(); }
     ISpVoice* speechVoice() const { return voice_.get(); }
@@ -100,15 +100,13 @@ class ProjectorApp final : public forms::FormsHost {
     bool loadSettings();
     void registerFormClass();
     bool loadPlayerCode();
-    bool createMenus();
     bool createSettingsForms();
     void cleanWorkspace();
 
     HINSTANCE instance_ = nullptr;
     HWND hostWindow_ = nullptr;
     HWND mainWindow() const;
-    win::UniqueHmenu contextMenuBar_;
-    win::UniqueHmenu trayMenuBar_;
+    forms::ApplicationMenus menus_;
     std::wstring currentDirectory_;
     std::wstring workspace_;
     std::wstring title_;

@@ -42,6 +42,7 @@ void Form::destroyWindows() {
     retiredPlayer_.reset();
     statusBar_.reset();
     window_.reset();
+    menuBar_ = nullptr; // destroyed with its window
 }
 
 void Form::releasePlayer() {
@@ -52,6 +53,7 @@ void Form::releasePlayer() {
 void Form::formWindowGone() {
     (void)statusBar_.release();
     (void)window_.release();
+    menuBar_ = nullptr;
 }
 
 void Form::playerWindowGone() {

@@ -13,12 +13,14 @@
 #include "forms/FormFlags.h"
 #include "sdk/FormInterface.h"
 #include "forms/FormsHost.h"
+#include "forms/MenuRecords.h"
 #include "flashhost/FlashHost.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -65,7 +67,6 @@ class Form final : public FormInterface {
     HWND playerWindow() const { return player_->window(); }
     FormFlags flags() const { return flags_; }
     HWND hostWindow() const { return hostWindow_; }
-    const std::wstring& contextMenuMode() const { return contextMenuMode_; }
     bool exitHandlerEnabled() const { return exitHandler_; }
 
     // The internal opacity setter (0..255 in the low 8 bits); the fade thread
@@ -178,7 +179,7 @@ class Form final : public FormInterface {
     void setContextItemEnabled(const std::wstring& item, bool on) override;
     void setContextItemVisible(const std::wstring& item, bool on) override;
     void removeContextItem(const std::wstring& item) override;
-    void setContextMenuMode(const std::wstring& mode) override { contextMenuMode_ = mode; }
+    void setContextMenuMode(const std::wstring& mode) override { contextMenuMode = mode; }
     std::wstring& getApplicationTextA() override { return app_.applicationTextA(); }
     void setApplicationTextA(const std::wstring& text) override { app_.applicationTextA() = text; }
     std::wstring& getApplicationTextB() override { return app_.applicationTextB(); }
@@ -229,6 +230,13 @@ class Form final : public FormInterface {
     void dragMove(LPARAM lParam);
     void menuCommand(int id);
     void rebuildMenuBar();
+    // The next menu id: the main form's counter for tray and context items
+    // (this form's when there is no main form), this form's for its bar.
+    int takeMenuId(bool fromMainForm);
+    HMENU useMenuBar();
+    // The bar's pop-up of that title, when it was added and is still there.
+    HMENU menuOf(const std::wstring& title);
+    void resizeForMenuBar(int sign);
 
     FormsHost& app_;
 
@@ -263,7 +271,12 @@ class Form final : public FormInterface {
     win::UniqueHandle fadeQuitEvent_;
     HWND parentWindow_;
     win::UniqueHbitmap shapeBitmap_;
-    win::UniqueHmenu menuBar_;
+    // Owned by the window once set on it.
+    HMENU menuBar_ = nullptr;
+    int menuCount_ = 0;
+    std::map<std::wstring, int> menuPositions_;
+    MenuRecords barItems_;
+    int nextMenuId_ = 0;
     bool exitHandler_ = false;
     PlayerSubclass playerSubclass_;
     int dragStartX_ = 0, dragStartY_ = 0, dragPlayerLeft_ = 0, dragPlayerTop_ = 0;
@@ -274,7 +287,6 @@ class Form final : public FormInterface {
     bool mouseMoveExits_ = true;
     bool firstMouseSeen_ = false;
     int firstMouseX_ = 0, firstMouseY_ = 0;
-    std::wstring contextMenuMode_ = L"normal";
     HWND hostWindow_;
     int leftButtonMode_ = ButtonSwallowed;
     int middleButtonMode_ = ButtonSwallowed;

@@ -147,7 +147,7 @@ LRESULT Form::onFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return byDefault();
 
     case WM_INITMENU:
-        if (menuBar_ && reinterpret_cast<HMENU>(wParam) == menuBar_.get())
+        if (menuBar_ && reinterpret_cast<HMENU>(wParam) == menuBar_)
             rebuildMenuBar();
         return byDefault();
 

@@ -20,6 +20,7 @@ class FlashKit;
 
 namespace lyr::forms {
 
+class ApplicationMenus;
 class Form;
 
 // Start modes of the application.
@@ -64,6 +65,8 @@ class FormsHost {
     virtual std::wstring balloonTag() const = 0;
     // The form's context menu at a point in screen coordinates.
     virtual void showContextMenu(Form& form, POINT screenPoint) = 0;
+    // The tray and context menus every form adds items to.
+    virtual ApplicationMenus& applicationMenus() = 0;
 
     // The tray icon, offered to extension modules through the form interface.
     virtual void showTrayIcon() = 0;

@@ -137,6 +137,10 @@ class FormInterface {
     std::wstring name;         // compared exactly by findFormByName
     std::wstring mainMenuMode = L"normal";
     std::wstring trayMenuMode;
+    std::wstring contextMenuMode = L"normal";
+
+    // Not virtual: takes no slot.
+    const std::wstring& getContextMenuMode() const { return contextMenuMode; }
 };
 
 } // namespace lyr

@@ -131,26 +131,24 @@ std::wstring menuItemName(std::wstring_view caption) {
     return name;
 }
 
-void menuClick(FormInterface& form, MenuKind kind, std::wstring_view mode,
-               std::wstring_view caption) {
+void menuClick(FormInterface& form, MenuKind kind, std::wstring_view caption) {
     std::wstring_view prefix = L"MenuClick_";
     std::wstring_view target = kTargetMainMenu;
+    std::wstring_view mode = form.mainMenuMode;
     if (kind == MenuKind::Context) {
         prefix = L"ContextMenuClick_";
         target = kTargetContextMenu;
+        mode = form.getContextMenuMode();
     } else if (kind == MenuKind::Tray) {
         prefix = L"TrayMenuClick_";
         target = kTargetTrayMenu;
+        mode = form.trayMenuMode;
     }
     const std::wstring item = menuItemName(caption);
 
     std::wstring type(prefix);
     type.append(item);
     dispatch(form, EventRecord(type, target).addFlag(L"status", true));
-
-    // The tray menu's mode is the form's own, whatever the caller hands in.
-    if (kind == MenuKind::Tray)
-        mode = form.trayMenuMode;
 
     if (mode == L"function") {
         std::wstring function = L"on";

@@ -56,15 +56,11 @@ enum class MenuKind { Main, Context, Tray };
 // ( ) , " . { } and space replaced by "_".
 std::wstring menuItemName(std::wstring_view caption);
 
-// `mode` is the delivery mode of a main-menu or context-menu click: the
-// caller picks it (the form's main-menu mode, or its context-menu mode, which
-// is not part of the form interface). A tray click always follows the form's
-// tray-menu mode and ignores `mode`.
-// Mode "function" calls "on" + type with "true", "variable" sets
-// "menu_" + item to "true", "frame" sends the root timeline to the label item;
-// any other mode adds nothing to the record call.
-void menuClick(FormInterface& form, MenuKind kind, std::wstring_view mode,
-               std::wstring_view caption);
+// Delivered by the form's mode for that kind of menu (its main-menu,
+// context-menu or tray-menu mode): "function" calls "on" + type with "true",
+// "variable" sets "menu_" + item to "true", "frame" sends the root timeline to
+// the label item; any other mode adds nothing to the record call.
+void menuClick(FormInterface& form, MenuKind kind, std::wstring_view caption);
 
 // Paths as the drop handed them over (backslashes single).
 void dragDrop(FormInterface& form, const std::vector<std::wstring>& paths);

@@ -185,8 +185,10 @@ TEST(SlotOrder, DataMembersKeepTheirOrder) {
     EXPECT_LT(addressOf(&f.transparent), addressOf(&f.name));
     EXPECT_LT(addressOf(&f.name), addressOf(&f.mainMenuMode));
     EXPECT_LT(addressOf(&f.mainMenuMode), addressOf(&f.trayMenuMode));
+    EXPECT_LT(addressOf(&f.trayMenuMode), addressOf(&f.contextMenuMode));
     EXPECT_EQ(f.mainMenuMode, L"normal");
     EXPECT_EQ(f.trayMenuMode, L"");
+    EXPECT_EQ(f.getContextMenuMode(), L"normal");
     EXPECT_FALSE(f.callbackMode);
     EXPECT_FALSE(f.transparent);
 

@@ -256,46 +256,63 @@ std::vector<BuilderCase> builderCases() {
                L"files<{p}>[\"C:\\\\a b\\\\x.txt\",\"D:\\\\y\"]"})}},
         {"Main-menu click in function mode",
          3,
-         [](RecordingForm& f) { menuClick(f, MenuKind::Main, L"function", L"&Save As..."); },
+         [](RecordingForm& f) {
+             f.mainMenuMode = L"function";
+             menuClick(f, MenuKind::Main, L"&Save As...");
+         },
          {var({L"lyr.__dispatchEvent", L"MenuClick_Save_As___", L"Menu.Main", L"",
                L"status<{p}>true"}),
           var({L"onMenuClick_Save_As___", L"true"})}},
         {"Context-menu click in variable mode",
          3,
-         [](RecordingForm& f) { menuClick(f, MenuKind::Context, L"variable", L"Open (x)"); },
+         [](RecordingForm& f) {
+             f.contextMenuMode = L"variable";
+             menuClick(f, MenuKind::Context, L"Open (x)");
+         },
          {var({L"lyr.__dispatchEvent", L"ContextMenuClick_Open__x_", L"Menu.Context", L"",
                L"status<{p}>true"}),
           L"set:menu_Open__x_=true"}},
-        {"Tray-menu click follows the form's tray mode, not the one handed in",
+        {"Tray-menu click follows the form's tray mode, not the other modes",
          3,
          [](RecordingForm& f) {
              f.trayMenuMode = L"frame";
-             menuClick(f, MenuKind::Tray, L"variable", L"a.b{c},\"d\"");
+             f.mainMenuMode = L"variable";
+             f.contextMenuMode = L"variable";
+             menuClick(f, MenuKind::Tray, L"a.b{c},\"d\"");
          },
          {var({L"lyr.__dispatchEvent", L"TrayMenuClick_a_b_c___d_", L"Menu.Tray", L"",
                L"status<{p}>true"}),
           L"label:a_b_c___d_"}},
         {"Tray-menu click with the creation-time (empty) tray mode sends the record only",
          3,
-         [](RecordingForm& f) { menuClick(f, MenuKind::Tray, L"function", L"Show"); },
+         [](RecordingForm& f) {
+             f.mainMenuMode = L"function";
+             menuClick(f, MenuKind::Tray, L"Show");
+         },
          {var({L"lyr.__dispatchEvent", L"TrayMenuClick_Show", L"Menu.Tray", L"",
                L"status<{p}>true"})}},
         {"Tray-menu click in function mode",
          3,
          [](RecordingForm& f) {
              f.trayMenuMode = L"function";
-             menuClick(f, MenuKind::Tray, L"normal", L"Show");
+             menuClick(f, MenuKind::Tray, L"Show");
          },
          {var({L"lyr.__dispatchEvent", L"TrayMenuClick_Show", L"Menu.Tray", L"",
                L"status<{p}>true"}),
           var({L"onTrayMenuClick_Show", L"true"})}},
         {"Menu click in normal mode sends the record only",
          3,
-         [](RecordingForm& f) { menuClick(f, MenuKind::Main, L"normal", L"Quit"); },
+         [](RecordingForm& f) {
+             f.contextMenuMode = L"function"; // another menu's mode
+             menuClick(f, MenuKind::Main, L"Quit");
+         },
          {var({L"lyr.__dispatchEvent", L"MenuClick_Quit", L"Menu.Main", L"", L"status<{p}>true"})}},
         {"Menu modes compare exactly",
          3,
-         [](RecordingForm& f) { menuClick(f, MenuKind::Main, L"Function", L"Quit"); },
+         [](RecordingForm& f) {
+             f.mainMenuMode = L"Function";
+             menuClick(f, MenuKind::Main, L"Quit");
+         },
          {var({L"lyr.__dispatchEvent", L"MenuClick_Quit", L"Menu.Main", L"", L"status<{p}>true"})}},
     };
 }

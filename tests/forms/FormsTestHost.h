@@ -9,6 +9,7 @@
 #include "common/text/Utf.h"
 #include "flashhost/standin/PlayerCode.h"
 #include "flashhost/standin/StandInKit.h"
+#include "forms/ApplicationMenus.h"
 #include "forms/Form.h"
 #include "forms/FormList.h"
 #include "forms/FormsHost.h"
@@ -39,6 +40,7 @@ class TestHost final : public FormsHost {
     TestHost() : kit_(flash::createStandInKit(GetModuleHandleW(nullptr))) {
         const std::string code = flash::makePlayerCode({10, 0});
         kit_->loadPlayerCode({reinterpret_cast<const std::uint8_t*>(code.data()), code.size()});
+        menus_.create();
     }
 
     HINSTANCE instance() const override { return GetModuleHandleW(nullptr); }
@@ -61,7 +63,10 @@ class TestHost final : public FormsHost {
     std::wstring balloonTag() const override { return balloonTag_; }
     void showContextMenu(Form& form, POINT at) override {
         contextMenus.push_back({form.getId(), at});
+        if (openContextMenus && main_)
+            menus_.showContext(main_->window(), at);
     }
+    ApplicationMenus& applicationMenus() override { return menus_; }
     void showTrayIcon() override { trayCalls.push_back(L"show"); }
     void removeTrayIcon() override { trayCalls.push_back(L"remove"); }
     void setTrayIcon(const std::wstring& path) override { trayCalls.push_back(L"icon " + path); }
@@ -95,10 +100,13 @@ class TestHost final : public FormsHost {
     std::vector<std::pair<WPARAM, LPARAM>> trayNotifications;
     std::vector<ContextMenu> contextMenus;
     std::vector<std::wstring> trayCalls;
+    // Right clicks open the real context menu (modal) when set.
+    bool openContextMenus = false;
 
   private:
     std::unique_ptr<flash::FlashKit> kit_;
     RuntimeRegistry registry_;
+    ApplicationMenus menus_;
 };
 
 using Line = lyr::test::TranscriptLine;

@@ -35,7 +35,7 @@ inline constexpr std::size_t kColoursUsed = 46;
 
 inline void putLe(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v, int bytes = 4) {
     for (int i = 0; i < bytes; ++i)
-        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        out.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 inline std::vector<std::uint8_t> bmpBytes(const BmpSpec& s) {
