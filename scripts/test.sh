@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds all three targets and runs every test layer:
-# the native unit tests and bounded fuzz runs, then the Windows tests under Wine.
+# the native unit tests, bounded fuzz runs and the player tests (which install
+# their browser and npm packages on first use), then the Windows tests under Wine.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh

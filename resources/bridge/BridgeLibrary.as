@@ -447,8 +447,10 @@ if (_global.lyr == undefined) {
             return sync ? sendSync(name, args, count, api) : sendAsync(name, args, count);
         };
 
+        // The root timeline is level 0: the author's movie once loaded, and
+        // the place the host's variable paths start from.
         L.__resolve = function (name) {
-            _root.lyr = L;
+            _level0.lyr = L;
             var commandName = "lyr." + name;
             return function () {
                 return L.__send(commandName, toArray(arguments));
@@ -605,8 +607,8 @@ if (_global.lyr == undefined) {
             var receiver = null;
             var fn = null;
             if (name.indexOf(".") < 0) {
-                if (typeof _root[name] == "function") {
-                    receiver = _root;
+                if (typeof _level0[name] == "function") {
+                    receiver = _level0;
                 } else if (typeof _global[name] == "function") {
                     receiver = _global;
                 }
@@ -616,7 +618,7 @@ if (_global.lyr == undefined) {
             } else {
                 var path = name.split(".");
                 var last = path.pop();
-                receiver = _root[path[0]];
+                receiver = _level0[path[0]];
                 if (receiver == undefined) {
                     receiver = _global[path[0]];
                 }
@@ -678,7 +680,7 @@ if (_global.lyr == undefined) {
                 }
                 var name = unescape(pairs[i].substr(0, at));
                 var value = replaceAll(unescape(pairs[i].substr(at + 1)), "\\\\", "\\");
-                _root[name] = value;
+                _level0[name] = value;
                 _global[name] = value;
             }
         }

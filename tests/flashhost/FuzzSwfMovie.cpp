@@ -1,5 +1,6 @@
 // Movies come from packaged projects and from files a movie names: the SWF
-// reader and the script decoder must cope with any bytes.
+// reader, the script decoder and the action reader must cope with any bytes.
+#include "flashhost/swf/ActionReader.h"
 #include "flashhost/swf/MovieScript.h"
 #include "flashhost/swf/SwfHeader.h"
 
@@ -12,5 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto movie = lyr::swf::SwfMovie::read(bytes))
         (void)lyr::swf::findMovieScript(*movie);
     (void)lyr::swf::decodeMovieScript(bytes);
+    (void)lyr::swf::checkActions(bytes);
+    (void)lyr::swf::leadingConstantPool(bytes);
     return 0;
 }

@@ -74,6 +74,11 @@ TEST(Avm1CompilerTest, SmallProgramsEncodeAsWorkedOutByHand) {
         {"fscommand is GetURL2 to FSCommand:", "fscommand(\"c\", \"a\");",
          "88 11 00 03 00 46 53 43 6F 6D 6D 61 6E 64 3A 00 63 00 61 00 "
          "96 02 00 08 00 96 02 00 08 01 47 96 02 00 08 02 9A 01 00 00 96 01 00 03 17 00"},
+        {"set is SetVariable with a path", "set(\"a\", 1);",
+         "88 04 00 01 00 61 00 96 02 00 08 00 96 05 00 07 01 00 00 00 1D 96 01 00 03 17 00"},
+        {"loadMovieNum is GetURL2 to _level + the level", "loadMovieNum(\"m.swf\", 0);",
+         "88 0F 00 02 00 6D 2E 73 77 66 00 5F 6C 65 76 65 6C 00 96 02 00 08 00 96 02 00 08 01 "
+         "96 05 00 07 00 00 00 00 47 9A 01 00 00 96 01 00 03 17 00"},
     };
     for (const EncodingCase& c : cases) {
         EXPECT_EQ(compiledHex(c.source), c.bytes) << c.what;

@@ -113,6 +113,19 @@ TEST(BridgeLibraryTest, TheBuildsResourceIsTheCompiledSource) {
     EXPECT_EQ(readFile(LYR_BRIDGE_MOVIE), libraryMovie()) << LYR_BRIDGE_MOVIE;
 }
 
+TEST(BridgeLibraryTest, PlainMoviesHaveTheFrameWithoutMarkerOrStandInScript) {
+    auto movie = buildPlainMovie("x = 1;");
+    ASSERT_TRUE(std::holds_alternative<std::string>(movie));
+    auto read = swf::SwfMovie::read(bytesOf(std::get<std::string>(movie)));
+    ASSERT_TRUE(read.has_value());
+    std::vector<std::uint16_t> codes;
+    for (const swf::SwfTag& tag : read->tags()) {
+        codes.push_back(tag.code);
+    }
+    EXPECT_EQ(codes, (std::vector<std::uint16_t>{69, 65, 9, 2, 26, 12, 1}));
+    EXPECT_FALSE(swf::findMovieScript(*read));
+}
+
 TEST(BridgeLibraryTest, MarkerMissingOrTwiceIsRefused) {
     for (const char* source : {"x = 1;", "x = \"!}id}!\"; y = \"a!}id}!\";"}) {
         auto movie = buildLibraryMovie(source);

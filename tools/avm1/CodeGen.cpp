@@ -384,17 +384,24 @@ class Generator {
         w_.pushNumber(static_cast<double>(call.kids.size() - 1));
     }
 
-    // fscommand(command, arguments) and loadMovieNum(url, level) are
-    // statements of the player, not functions: GetURL2 to "FSCommand:" or to
-    // the level.
+    // fscommand(command, arguments), loadMovieNum(url, level) and
+    // set(path, value) are statements of the player, not functions: GetURL2
+    // to "FSCommand:" or to the level, and SetVariable with a target path.
     bool playerCall(const Node& e) {
         const Node& callee = *e.kids[0];
         if (callee.kind != NodeKind::Name ||
-            (callee.text != "fscommand" && callee.text != "loadMovieNum")) {
+            (callee.text != "fscommand" && callee.text != "loadMovieNum" && callee.text != "set")) {
             return false;
         }
         if (e.kids.size() != 3) {
             fail(e, callee.text + " takes two arguments");
+        }
+        if (callee.text == "set") {
+            expr(*e.kids[1]);
+            expr(*e.kids[2]);
+            w_.op(Op::SetVariable);
+            w_.pushUndefined();
+            return true;
         }
         if (callee.text == "fscommand") {
             w_.pushString("FSCommand:");

@@ -87,6 +87,27 @@ std::string standInScript(std::size_t markerIndex) {
     return swf::encodeMovieScript(script);
 }
 
+// The frame of both kinds of movie; the stand-in's script goes after the
+// actions when there is one.
+std::string frameMovie(const std::string& actions, const std::string& standIn) {
+    swf::SwfWriter writer({.version = 8,
+                           .width = kStageWidth,
+                           .height = kStageHeight,
+                           .frameRate = 12,
+                           .compressed = false,
+                           .fileAttributes = 0});
+    writer.addTag(kTagScriptLimits, scriptLimits());
+    writer.setBackgroundColor({0xFF, 0xFF, 0xFF});
+    writer.addTag(kTagDefineShape, placeholderShape());
+    writer.addTag(kTagPlaceObject2, placeObject());
+    writer.addTag(kTagDoAction, actions);
+    if (!standIn.empty()) {
+        writer.addTag(swf::kTagCodeMovieScript, standIn);
+    }
+    writer.showFrame();
+    return writer.finish();
+}
+
 } // namespace
 
 std::variant<std::string, Diagnostic> buildLibraryMovie(std::string_view source) {
@@ -100,29 +121,22 @@ std::variant<std::string, Diagnostic> buildLibraryMovie(std::string_view source)
         return Diagnostic{1, "the library never uses the form id marker \"" +
                                  std::string(kFormIdMarker) + "\""};
     }
-
-    swf::SwfWriter writer({.version = 8,
-                           .width = kStageWidth,
-                           .height = kStageHeight,
-                           .frameRate = 12,
-                           .compressed = false,
-                           .fileAttributes = 0});
-    writer.addTag(kTagScriptLimits, scriptLimits());
-    writer.setBackgroundColor({0xFF, 0xFF, 0xFF});
-    writer.addTag(kTagDefineShape, placeholderShape());
-    writer.addTag(kTagPlaceObject2, placeObject());
-    writer.addTag(kTagDoAction, actions.bytes);
-    writer.addTag(swf::kTagCodeMovieScript,
-                  standInScript(static_cast<std::size_t>(marker - actions.pool.begin())));
-    writer.showFrame();
-    std::string movie = writer.finish();
-
+    std::string movie = frameMovie(
+        actions.bytes, standInScript(static_cast<std::size_t>(marker - actions.pool.begin())));
     const std::size_t first = movie.find(kFormIdMarker);
     if (movie.find(kFormIdMarker, first + 1) != std::string::npos) {
         return Diagnostic{1, "the form id marker \"" + std::string(kFormIdMarker) +
                                  "\" occurs more than once in the movie"};
     }
     return movie;
+}
+
+std::variant<std::string, Diagnostic> buildPlainMovie(std::string_view source) {
+    auto compiled = compileActions(source);
+    if (auto* problem = std::get_if<Diagnostic>(&compiled)) {
+        return *problem;
+    }
+    return frameMovie(std::get<CompiledActions>(compiled).bytes, {});
 }
 
 } // namespace lyr::avm1

@@ -22,4 +22,8 @@ inline constexpr std::string_view kFormIdMarker = "!}id}!";
 
 std::variant<std::string, Diagnostic> buildLibraryMovie(std::string_view source);
 
+// The same frame around any program, without the marker rule and the
+// stand-in's script: test movies that load the library and drive it.
+std::variant<std::string, Diagnostic> buildPlainMovie(std::string_view source);
+
 } // namespace lyr::avm1

@@ -1,5 +1,6 @@
 // lyrasc: compiles the movie-side bridge library into its movie.
 //   lyrasc <library.as> -o <bridge.swf>
+//   lyrasc --plain <test.as> -o <test.swf>   (a movie of the same frame, for tests)
 // Exit codes: 0 written, 1 a problem in the source or the output, 2 bad usage.
 #include "tools/avm1/LibraryMovie.h"
 
@@ -18,9 +19,13 @@ std::filesystem::path pathOf(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-int run(const std::vector<std::string>& args) {
+int run(std::vector<std::string> args) {
+    const bool plain = !args.empty() && args[0] == "--plain";
+    if (plain) {
+        args.erase(args.begin());
+    }
     if (args.size() != 3 || args[1] != "-o") {
-        std::cerr << "usage: lyrasc <library.as> -o <bridge.swf>\n";
+        std::cerr << "usage: lyrasc [--plain] <source.as> -o <movie.swf>\n";
         return 2;
     }
     const std::string& input = args[0];
@@ -32,7 +37,8 @@ int run(const std::vector<std::string>& args) {
     }
     std::stringstream source;
     source << in.rdbuf();
-    auto movie = lyr::avm1::buildLibraryMovie(source.str());
+    auto movie = plain ? lyr::avm1::buildPlainMovie(source.str())
+                       : lyr::avm1::buildLibraryMovie(source.str());
     if (auto* problem = std::get_if<lyr::avm1::Diagnostic>(&movie)) {
         std::cerr << input << ":" << problem->line << ": " << problem->message << "\n";
         return 1;
