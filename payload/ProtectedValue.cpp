@@ -41,12 +41,12 @@ void wipe(void* p, std::size_t n) {
 }
 
 // Hex text of the passphrase digest, cut to the key length.
-bool deriveKey(char (&key)[kKeySize]) {
+bool deriveKey(std::string_view passphrase, char (&key)[kKeySize]) {
     if (!cryptoReady()) {
         return false;
     }
     unsigned char digest[kDigestSize];
-    gcry_md_hash_buffer(GCRY_MD_SHA384, digest, build::kPassphrase, sizeof(build::kPassphrase) - 1);
+    gcry_md_hash_buffer(GCRY_MD_SHA384, digest, passphrase.data(), passphrase.size());
     static constexpr char kHex[] = "0123456789abcdef";
     for (std::size_t i = 0; i < kKeySize / 2; ++i) {
         key[2 * i] = kHex[digest[i] >> 4];
@@ -56,21 +56,29 @@ bool deriveKey(char (&key)[kKeySize]) {
     return true;
 }
 
-// Blowfish-CBC with a zero IV over whole blocks, in place. The key schedule
-// lives only for this one operation.
-bool runCipher(Bytes& data, bool encrypt) {
+constexpr std::string_view kBuildPassphrase{build::kPassphrase, sizeof(build::kPassphrase) - 1};
+
+} // namespace
+
+bool runValueCipher(std::string_view passphrase, Bytes& data, bool encrypt) {
     if (data.empty() || data.size() % kCipherBlock != 0) {
         return false;
     }
     char key[kKeySize];
-    if (!deriveKey(key)) {
+    if (!deriveKey(passphrase, key)) {
         return false;
     }
     gcry_cipher_hd_t cipher = nullptr;
     bool ok = gcry_cipher_open(&cipher, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_CBC, 0) == 0;
     if (ok) {
         const unsigned char iv[kCipherBlock] = {};
-        ok = gcry_cipher_setkey(cipher, key, kKeySize) == 0 &&
+        // libgcrypt refuses Blowfish keys whose S-boxes repeat an entry, which
+        // other implementations accept; the derived key is what it is, so it is
+        // taken as it comes. With weak keys allowed the key is set and the
+        // weak-key code is only a notice.
+        gcry_cipher_ctl(cipher, GCRYCTL_SET_ALLOW_WEAK_KEY, nullptr, 1);
+        const gcry_error_t keyed = gcry_cipher_setkey(cipher, key, kKeySize);
+        ok = (keyed == 0 || gcry_err_code(keyed) == GPG_ERR_WEAK_KEY) &&
              gcry_cipher_setiv(cipher, iv, sizeof iv) == 0;
         if (ok) {
             ok = (encrypt ? gcry_cipher_encrypt(cipher, data.data(), data.size(), nullptr, 0)
@@ -82,11 +90,9 @@ bool runCipher(Bytes& data, bool encrypt) {
     return ok;
 }
 
-} // namespace
-
 std::optional<std::string> derivedKeyText() {
     char key[kKeySize];
-    if (!deriveKey(key)) {
+    if (!deriveKey(kBuildPassphrase, key)) {
         return std::nullopt;
     }
     std::string text(key, kKeySize);
@@ -107,7 +113,7 @@ bool ProtectedValue::setPlainText(std::wstring_view text) {
         buffer[2 * i] = static_cast<std::uint8_t>(units[i] & 0xFF);
         buffer[2 * i + 1] = static_cast<std::uint8_t>(units[i] >> 8);
     }
-    const bool ok = runCipher(buffer, true);
+    const bool ok = runValueCipher(kBuildPassphrase, buffer, true);
     if (ok) {
         cipher_ = std::move(buffer);
     } else {
@@ -118,7 +124,7 @@ bool ProtectedValue::setPlainText(std::wstring_view text) {
 
 std::wstring ProtectedValue::plainText() const {
     Bytes plain = cipher_;
-    if (!runCipher(plain, false)) {
+    if (!runValueCipher(kBuildPassphrase, plain, false)) {
         return {};
     }
     std::u16string units;

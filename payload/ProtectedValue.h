@@ -36,4 +36,9 @@ class ProtectedValue {
 // SHA-384 digest of the build-time passphrase. Exposed for known-answer tests.
 std::optional<std::string> derivedKeyText();
 
+// Blowfish-CBC with a zero IV over whole 8-byte blocks, in place, keyed as
+// above from the given passphrase. False when the data is not whole blocks or
+// the cipher cannot be used.
+bool runValueCipher(std::string_view passphrase, Bytes& data, bool encrypt);
+
 } // namespace lyr::payload

@@ -42,6 +42,25 @@ TEST(ProtectedValue, EncryptsAndDecryptsLikeAnIndependentImplementation) {
     }
 }
 
+// A passphrase whose key libgcrypt calls weak; Node.js's Blowfish uses it as
+// any other key, and so must we, or every value of such a build reads empty.
+TEST(ProtectedValue, KeyThatLibgcryptCallsWeakStillEncryptsAndDecrypts) {
+    for (const KnownAnswer& answer : kWeakKeyAnswers) {
+        const std::wstring_view plain = answer.plain;
+        Bytes data(((plain.size() + 1) * 2 + 7) / 8 * 8, 0);
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_LT(static_cast<unsigned>(plain[i]), 0x10000u);
+            data[2 * i] = static_cast<std::uint8_t>(plain[i] & 0xFF);
+            data[2 * i + 1] = static_cast<std::uint8_t>(plain[i] >> 8);
+        }
+        const Bytes plainBytes = data;
+        ASSERT_TRUE(runValueCipher(kWeakKeyPassphrase, data, true));
+        EXPECT_EQ(test::hexOf(data), answer.cipherHex);
+        ASSERT_TRUE(runValueCipher(kWeakKeyPassphrase, data, false));
+        EXPECT_EQ(data, plainBytes);
+    }
+}
+
 TEST(ProtectedValue, TextWithoutTerminatorRunsToTheEndOfTheBuffer) {
     SKIP_UNLESS_DEFAULT_PASSPHRASE();
     ProtectedValue value;

@@ -4,16 +4,23 @@
 const crypto = require('crypto');
 
 const passphrase = 'lyrProjector#2026';
-const keyText = crypto.createHash('sha384').update(passphrase, 'ascii').digest('hex').slice(0, 72);
+// libgcrypt calls the key of this passphrase weak (its S-boxes repeat an
+// entry); other implementations use it as any other key.
+const weakPassphrase = 'lyrPass#000069001';
+
+function keyTextOf(phrase) {
+    return crypto.createHash('sha384').update(phrase, 'ascii').digest('hex').slice(0, 72);
+}
+const keyText = keyTextOf(passphrase);
 const key = Buffer.from(keyText, 'ascii');
 
-function encrypt(text) {
+function encrypt(text, cipherKey = key) {
     const units = Buffer.from(text, 'utf16le');
     let size = units.length + 2;
     size = Math.ceil(size / 8) * 8;
     const plain = Buffer.alloc(size);
     units.copy(plain);
-    const cipher = crypto.createCipheriv('bf-cbc', key, Buffer.alloc(8));
+    const cipher = crypto.createCipheriv('bf-cbc', cipherKey, Buffer.alloc(8));
     cipher.setAutoPadding(false);
     return Buffer.concat([cipher.update(plain), cipher.final()]).toString('hex');
 }
@@ -44,3 +51,10 @@ const raw = crypto.createCipheriv('bf-cbc', key, Buffer.alloc(8));
 raw.setAutoPadding(false);
 const unterminated = Buffer.concat([raw.update(Buffer.from('abcd', 'utf16le')), raw.final()]);
 console.log(`inline constexpr char kUnterminatedAbcd[] = "${unterminated.toString('hex')}";`);
+const weakKey = Buffer.from(keyTextOf(weakPassphrase), 'ascii');
+console.log(`inline constexpr char kWeakKeyPassphrase[] = ${cString(weakPassphrase)};`);
+console.log('inline constexpr KnownAnswer kWeakKeyAnswers[] = {');
+for (const [plain, literal] of plains.slice(0, 4)) {
+    console.log(`    {${literal}, "${encrypt(plain, weakKey)}"},`);
+}
+console.log('};');
