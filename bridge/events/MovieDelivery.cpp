@@ -1,6 +1,7 @@
 #include "bridge/events/MovieDelivery.h"
 
 #include "bridge/TextUtil.h"
+#include "common/text/Xml.h"
 #include "sdk/FormInterface.h"
 
 #include <vector>
@@ -19,9 +20,9 @@ std::wstring callbackRequest(std::wstring_view function, std::wstring_view joine
     request.append(L"<invoke name=\"")
         .append(kEventCallbackFunction)
         .append(L"\"><arguments><string>")
-        .append(function)
+        .append(text::xmlEscape(function))
         .append(kArgumentJoiner)
-        .append(joinedArguments)
+        .append(text::xmlEscape(joinedArguments))
         .append(L"</string></arguments></invoke>");
     return request;
 }

@@ -7,7 +7,8 @@
 // - callback route, for forms whose movie announced "lyr.flash9ready": the
 //   player's CallFunction with the request
 //     <invoke name="LYRAS3EVENTCALLBACK"><arguments><string>JOINED</string></arguments></invoke>
-//   written without XML escaping, as the movie-side library expects.
+//   with the text XML-escaped as in the player's own requests (the player
+//   rejects a request that is not well-formed, and the event would be lost).
 //
 // Event records always take the set-variable route.
 #pragma once

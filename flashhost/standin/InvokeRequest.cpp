@@ -1,40 +1,14 @@
 #include "flashhost/standin/InvokeRequest.h"
 
-namespace lyr::flash {
+#include "common/text/Xml.h"
 
-std::wstring xmlEscape(std::wstring_view text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        switch (c) {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        case L'\'':
-            out += L"&apos;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-    return out;
-}
+namespace lyr::flash {
 
 std::wstring buildInvokeRequest(std::wstring_view name, const std::vector<std::wstring>& args) {
     std::wstring request =
-        L"<invoke name=\"" + xmlEscape(name) + L"\" returntype=\"xml\"><arguments>";
+        L"<invoke name=\"" + text::xmlEscape(name) + L"\" returntype=\"xml\"><arguments>";
     for (const std::wstring& arg : args)
-        request += L"<string>" + xmlEscape(arg) + L"</string>";
+        request += L"<string>" + text::xmlEscape(arg) + L"</string>";
     request += L"</arguments></invoke>";
     return request;
 }

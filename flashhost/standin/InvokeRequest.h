@@ -10,7 +10,6 @@
 
 namespace lyr::flash {
 
-std::wstring xmlEscape(std::wstring_view text);
 std::wstring buildInvokeRequest(std::wstring_view name, const std::vector<std::wstring>& args);
 // The name attribute of a request (the text between its first two double
 // quotes), unescaped; empty when there is none.

@@ -1,5 +1,7 @@
 #include "flashhost/standin/InvokeRequest.h"
 
+#include "common/text/Xml.h"
+
 #include <gtest/gtest.h>
 
 namespace lyr::flash {
@@ -13,7 +15,7 @@ TEST(InvokeRequestTest, EscapesTheFiveXmlCharacters) {
                            Row{L"<{pell}>", L"&lt;{pell}&gt;"}, Row{L"\"q\"", L"&quot;q&quot;"},
                            Row{L"it's", L"it&apos;s"}, Row{L"&amp;", L"&amp;amp;"},
                            Row{L"\u00e9\u20ac\n\t", L"\u00e9\u20ac\n\t"}})
-        EXPECT_EQ(xmlEscape(row.in), row.out);
+        EXPECT_EQ(text::xmlEscape(row.in), row.out);
 }
 
 TEST(InvokeRequestTest, BuildsTheRequestAsThePlayerDoes) {

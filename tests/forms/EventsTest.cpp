@@ -104,9 +104,15 @@ TEST(MovieDelivery, RoutesByCallbackModeButRecordsAlwaysByVariable) {
         }));
 }
 
-TEST(MovieDelivery, CallbackRequestIsNotEscaped) {
-    EXPECT_EQ(callbackRequest(L"f<&>\"", L"a<b"),
-              L"<invoke name=\"LYRAS3EVENTCALLBACK\"><arguments><string>f<&>\"!}}v{}!a<b"
+// A form name or a dropped path may hold any of the XML characters; the
+// player rejects a request that is not well-formed XML, losing the event.
+TEST(MovieDelivery, CallbackRequestEscapesTheTextAsThePlayerDoes) {
+    EXPECT_EQ(callbackRequest(L"onFileDrop", L"C:\\R&D\\<new> 'q' \"x\".swf"),
+              L"<invoke name=\"LYRAS3EVENTCALLBACK\"><arguments><string>onFileDrop!}}v{}!"
+              L"C:\\R&amp;D\\&lt;new&gt; &apos;q&apos; &quot;x&quot;.swf"
+              L"</string></arguments></invoke>");
+    EXPECT_EQ(callbackRequest(L"f<&>", L""),
+              L"<invoke name=\"LYRAS3EVENTCALLBACK\"><arguments><string>f&lt;&amp;&gt;!}}v{}!"
               L"</string></arguments></invoke>");
 }
 
