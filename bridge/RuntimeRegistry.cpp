@@ -118,9 +118,11 @@ std::wstring RuntimeRegistry::handleExternalCall(std::wstring_view request) {
 
 std::wstring RuntimeRegistry::dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
                                               std::wstring_view argumentsText) {
+    // The name alone: any process of the session can read the debug output,
+    // and arguments carry secret values.
     std::wstring line;
-    line.reserve(name.size() + argumentsText.size() + 4);
-    line.append(name).append(L" - ").append(argumentsText).append(L"\n");
+    line.reserve(name.size() + 1);
+    line.append(name).append(L"\n");
     trace_->trace(line);
     return wire::escapeResult(answerCommand(name, formIdText, argumentsText));
 }

@@ -199,14 +199,16 @@ TEST_F(Dispatch, FormIdTextSelectsTheForm) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(Dispatch, EveryCommandIsTraced) {
+// The debug output is readable by every process of the session, and the
+// arguments may carry secret values: only the command's name is written.
+TEST_F(Dispatch, EveryCommandIsTracedByNameWithoutItsArguments) {
     call(L"lyr.hasEI", L"000000", L"");
-    call(L"lyr.Application.echo", L"000000", L"&lt;{pell}&gt;&quot;a&quot;");
-    call(L"nodot", L"000000", L"x");
+    call(L"lyr.Application.echo", L"000000", L"&lt;{pell}&gt;&quot;s3cret-pin&quot;");
+    call(L"nodot", L"000000", L"s3cret-pin");
     EXPECT_EQ(traces, (std::vector<std::wstring>{
-                          L"lyr.hasEI - \n",
-                          L"lyr.Application.echo - &lt;{pell}&gt;&quot;a&quot;\n",
-                          L"nodot - x\n",
+                          L"lyr.hasEI\n",
+                          L"lyr.Application.echo\n",
+                          L"nodot\n",
                       }));
 }
 
