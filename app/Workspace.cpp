@@ -31,6 +31,25 @@ std::optional<std::wstring> createWorkspace(const std::wstring& tempPath, uint32
     return directory;
 }
 
+std::optional<std::wstring> createFreshWorkspace(const std::wstring& tempPath,
+                                                 uint32_t firstValue) {
+    uint32_t value = firstValue;
+    for (int attempt = 0; attempt < kWorkspaceAttempts; ++attempt) {
+        if (auto made = createWorkspace(tempPath, value)) {
+            return made;
+        }
+        // Only a taken name is worth another try; a missing or unwritable
+        // temporary folder fails the same way for every name.
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            return std::nullopt;
+        }
+        // A full-period step (odd increment, multiplier 1 mod 4), so no value
+        // comes back within the attempts.
+        value = value * 1664525u + 1013904223u;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::wstring> createProcessWorkspace() {
     wchar_t temp[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH, temp);
@@ -38,7 +57,7 @@ std::optional<std::wstring> createProcessWorkspace() {
         return std::nullopt;
     }
     uint32_t value = workspaceValue(timeGetTime(), GetCurrentProcessId(), GetCurrentThreadId());
-    return createWorkspace(std::wstring(temp, length), value);
+    return createFreshWorkspace(std::wstring(temp, length), value);
 }
 
 void removeWorkspace(const std::wstring& directory) {
@@ -49,7 +68,8 @@ void removeWorkspace(const std::wstring& directory) {
     win::UniqueFind find(FindFirstFileW((directory + L"\\*.*").c_str(), &entry));
     if (find) {
         do {
-            if (std::wcscmp(entry.cFileName, L".") != 0 && std::wcscmp(entry.cFileName, L"..") != 0) {
+            if (std::wcscmp(entry.cFileName, L".") != 0 &&
+                std::wcscmp(entry.cFileName, L"..") != 0) {
                 DeleteFileW((directory + L"\\" + entry.cFileName).c_str());
             }
         } while (FindNextFileW(find.get(), &entry));

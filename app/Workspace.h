@@ -20,6 +20,12 @@ std::wstring workspaceName(uint32_t value);
 // when the directory exists already or cannot be made.
 std::optional<std::wstring> createWorkspace(const std::wstring& tempPath, uint32_t value);
 
+// Creates tempPath + the name of firstValue; when that name is taken (left by
+// a crashed run, or two runs whose values collide) tries fresh values, at most
+// kWorkspaceAttempts names in all. Nothing when none could be made.
+inline constexpr int kWorkspaceAttempts = 16;
+std::optional<std::wstring> createFreshWorkspace(const std::wstring& tempPath, uint32_t firstValue);
+
 // Creates the workspace of this process in the user's temporary folder.
 std::optional<std::wstring> createProcessWorkspace();
 

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace lyr::app {
 namespace {
@@ -37,6 +39,38 @@ TEST(Workspace, ExistingDirectoryFailsAndRemovalTakesEverything) {
     }
     removeWorkspace(*made);
     EXPECT_FALSE(fs::exists(*made));
+}
+
+// A name left by a crashed run must not stop the start: fresh values are tried,
+// a bounded number of them.
+TEST(Workspace, TakenNamesAreSkippedUpToTheBound) {
+    namespace fs = std::filesystem;
+    wchar_t tempText[MAX_PATH + 1];
+    ASSERT_GT(GetTempPathW(MAX_PATH, tempText), 0u);
+    const fs::path temp =
+        fs::path(tempText) / (L"wstaken" + std::to_wstring(GetCurrentProcessId()));
+    fs::remove_all(temp);
+    ASSERT_TRUE(fs::create_directories(temp));
+    const std::wstring tempPath = temp.wstring() + L"\\";
+    const uint32_t first = 0x5EED0000u;
+
+    // Take every name the attempts could reach, noting them as they are handed out.
+    std::vector<std::wstring> taken;
+    for (int i = 0; i < kWorkspaceAttempts; ++i) {
+        auto made = createFreshWorkspace(tempPath, first);
+        ASSERT_TRUE(made.has_value()) << "attempt " << i << " found no free name";
+        EXPECT_EQ(fs::path(*made).parent_path(), temp);
+        const std::wstring name = fs::path(*made).filename().wstring();
+        EXPECT_EQ(name.rfind(L"wrd", 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 4), L".~lk") << name;
+        EXPECT_EQ(std::count(taken.begin(), taken.end(), name), 0) << name << " handed out twice";
+        taken.push_back(name);
+    }
+    EXPECT_EQ(taken.front(), workspaceName(first));
+    EXPECT_FALSE(createFreshWorkspace(tempPath, first).has_value())
+        << "the attempts must stop at the bound";
+    EXPECT_FALSE(createFreshWorkspace(tempPath + L"missing\\", first).has_value());
+    fs::remove_all(temp);
 }
 
 } // namespace
