@@ -32,10 +32,13 @@ INT_PTR CALLBACK promptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             break;
         }
         auto* state = reinterpret_cast<PromptState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-        wchar_t buffer[260] = {};
-        GetDlgItemTextW(dialog, IDC_PASSWORD_EDIT, buffer, 260);
-        state->typed = buffer;
-        SecureZeroMemory(buffer, sizeof buffer);
+        // As long as the edit box holds, however long that is.
+        HWND edit = GetDlgItem(dialog, IDC_PASSWORD_EDIT);
+        wipe(state->typed);
+        state->typed.resize(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1);
+        const int copied =
+            GetWindowTextW(edit, state->typed.data(), static_cast<int>(state->typed.size()));
+        state->typed.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
         EndDialog(dialog, id);
         return TRUE;
     }
