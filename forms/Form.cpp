@@ -239,7 +239,7 @@ std::wstring Form::showModal() {
     app_.clearModalResult();
     show();
     MSG msg;
-    while (IsWindowVisible(window_.get())) {
+    while (IsWindowVisible(window_.get()) && !applicationClosing()) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             // The program is ending: leave the quit message for the main loop.
@@ -252,6 +252,13 @@ std::wstring Form::showModal() {
         DispatchMessageW(&msg);
     }
     return app_.modalResult();
+}
+
+bool Form::applicationClosing() const {
+    // The main loop ends on the main form's quit flag; a modal loop nested in
+    // it must give way, or the program would run on behind a closed main form.
+    const Form* main = app_.mainForm();
+    return main != nullptr && main->quitRequested();
 }
 
 // --- title -------------------------------------------------------------------

@@ -59,6 +59,8 @@ class Form final : public FormInterface {
     void closeApplication();
     // Set once the main form has closed; the main loop ends on it.
     bool quitRequested() const { return quit_.load(); }
+    // The main form's quit flag is set: the main loop is about to end.
+    bool applicationClosing() const;
     void setFlashVars(const std::wstring& vars);
     bool isReady() const { return ready_.load(); }
 

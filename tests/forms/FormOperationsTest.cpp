@@ -612,6 +612,31 @@ TEST_F(FormOpsTest, ShowModalRunsUntilTheFormIsHidden) {
     EXPECT_EQ(form.showModal(), L"") << "the old result is cleared first";
 }
 
+void CALLBACK closeTheApplication(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    modalHost->main_->closeApplication();
+}
+
+// Keeps a failing test from hanging: ends the modal loop the ordinary way.
+void CALLBACK hideLate(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    modalForm->hide();
+}
+
+TEST_F(FormOpsTest, ClosingTheApplicationEndsAModalShow) {
+    Form& main = makePlainForm(0, L"main");
+    Form& form = makePlainForm(1);
+    form.hide();
+    modalForm = &form;
+    modalHost = &host;
+    SetTimer(nullptr, 0, 50, closeTheApplication);
+    const UINT_PTR late = SetTimer(nullptr, 0, 5000, hideLate);
+    form.showModal();
+    KillTimer(nullptr, late);
+    EXPECT_TRUE(main.quitRequested());
+    EXPECT_TRUE(form.isVisible()) << "the modal show ran on after the application was closed";
+}
+
 // --- fading --------------------------------------------------------------------
 
 BYTE layeredAlpha(HWND window) {
