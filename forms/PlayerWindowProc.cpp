@@ -125,8 +125,9 @@ LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             debugTrace("WM_RBUTTONUP\n");
         RECT player{};
         GetWindowRect(player_->window(), &player);
-        const POINT at{static_cast<LONG>(LOWORD(lParam)) + player.left,
-                       static_cast<LONG>(HIWORD(lParam)) + player.top};
+        // Signed: a release outside the player (the mouse left it while the
+        // button was held) lies left of or above it.
+        const POINT at{GET_X_LPARAM(lParam) + player.left, GET_Y_LPARAM(lParam) + player.top};
         app_.showContextMenu(*this, at);
         return passOn();
     }

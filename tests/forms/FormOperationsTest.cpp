@@ -406,6 +406,22 @@ TEST_F(FormOpsTest, SwallowedButtonsStillOpenTheContextMenu) {
     EXPECT_EQ(form.getX(), x0 + 6);
 }
 
+// A release left of or above the player (the button was held while the mouse
+// left it) carries negative client coordinates.
+TEST_F(FormOpsTest, ContextMenuPointKeepsNegativeCoordinates) {
+    Form& form = makePlainForm(1);
+    HWND player = form.playerWindow();
+    RECT p{};
+    GetWindowRect(player, &p);
+    for (auto [x, y] : {std::pair{-5, -3}, {-1, 4}, {6, -70}}) {
+        host.contextMenus.clear();
+        SendMessageW(player, WM_RBUTTONUP, 0, at(x, y));
+        ASSERT_EQ(host.contextMenus.size(), 1u);
+        EXPECT_EQ(host.contextMenus[0].at.x, p.left + x);
+        EXPECT_EQ(host.contextMenus[0].at.y, p.top + y);
+    }
+}
+
 TEST_F(FormOpsTest, RightDragModeOpensNoContextMenu) {
     auto definition = formDefinition(scriptedMovie(10, {}));
     definition.rightMouseButton = ButtonDrag;
@@ -1047,6 +1063,21 @@ TEST_F(FormOpsTest, PlayerSubclassIsRemovedBeforeThePlayerGoes) {
     EXPECT_EQ(procedureAtDestroy, own) << "the player's own procedure is back when it goes";
 }
 
+int formWindowsOfThisThread() {
+    int count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM counter) -> BOOL {
+            wchar_t className[64] = {};
+            GetClassNameW(window, className, 64);
+            if (std::wcscmp(className, kFormWindowClass) == 0)
+                ++*reinterpret_cast<int*>(counter);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
 TEST_F(FormOpsTest, RunTimeFormsUseIdsAndNamesAsTheAppDoes) {
     Form& main = makePlainForm(forms.takeNextId(), L"main");
     host.main_ = &main;
@@ -1073,6 +1104,18 @@ TEST_F(FormOpsTest, RunTimeFormsUseIdsAndNamesAsTheAppDoes) {
     EXPECT_FALSE(createFormAtRunTime(host, forms, request));
     EXPECT_EQ(forms.forms().size(), 2u);
     EXPECT_EQ(forms.takeNextId(), 3);
+
+    // A file too short to be a movie fails only once the form was added and its
+    // window made: it is taken out of the list and the registry again.
+    folders.file(L"short.swf", "FW");
+    request.name = L"short";
+    request.moviePath = folders.path(L"short.swf");
+    EXPECT_FALSE(createFormAtRunTime(host, forms, request));
+    EXPECT_EQ(forms.forms().size(), 2u);
+    EXPECT_EQ(forms.find(4), nullptr);
+    EXPECT_EQ(host.registry().findFormById(4), nullptr);
+    EXPECT_EQ(host.registry().findFormByName(L"short"), nullptr);
+    EXPECT_EQ(formWindowsOfThisThread(), 2) << "no window of the failed form is left";
 
     const auto definition = runtimeFormDefinition({L"t", L"", 0, 0, 10, 10, L"transparent"});
     EXPECT_EQ(definition.shapeKind, 3);
