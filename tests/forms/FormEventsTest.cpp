@@ -303,6 +303,24 @@ TEST_F(FormEventsTest, EscapeClosesTheApplicationOnlyWhenAllowed) {
     EXPECT_TRUE(second.quitRequested());
 }
 
+TEST_F(FormEventsTest, EscapeOnASecondFormOnlyHidesIt) {
+    auto definition = formDefinition(scriptedMovie(10, {}), L"main");
+    definition.closeOnEscape = true;
+    Form& main = makeForm(0, definition);
+    definition.name = L"second";
+    Form& second = makeForm(1, definition);
+    ASSERT_TRUE(second.isVisible());
+    for (HWND target : {second.playerWindow(), second.window()}) {
+        second.show();
+        SendMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_FALSE(second.isVisible());
+        EXPECT_NE(second.window(), nullptr) << "hidden, not closed";
+        EXPECT_EQ(host.registry().findFormById(1), &second);
+        EXPECT_FALSE(main.quitRequested()) << "the program goes on";
+        EXPECT_TRUE(main.isVisible());
+    }
+}
+
 TEST_F(FormEventsTest, EdgeHitsComeBeforeTheMoveInLeftRightTopBottomOrder) {
     Form& form = makeEventForm(1);
     RECT work{};
@@ -422,6 +440,21 @@ TEST_F(FormEventsTest, SystemCommandsCountOnlyExactValues) {
     // Told before the system carries the command out.
     EXPECT_EQ(lines[0], legacyFormFields(L"onFormMaximize", L"main", before));
     EXPECT_EQ(main.getState(), L"max");
+}
+
+TEST_F(FormEventsTest, RestoreCommandTellsTheMovieBeforeItIsCarriedOut) {
+    Form& form = makeEventForm(1);
+    ShowWindow(form.window(), SW_MAXIMIZE);
+    pump();
+    transcript.clear();
+    const events::FormSize maximized = form.currentSize();
+    SendMessageW(form.window(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    pump();
+    const auto lines = transcript.deliveries();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], legacyFormFields(L"onFormRestore", L"panel", maximized));
+    EXPECT_EQ(lines[1], record(L"FormRestore", formFields(L"panel", maximized)));
+    EXPECT_EQ(form.getState(), L"nor");
 }
 
 TEST_F(FormEventsTest, CallbackModeSendsLegacyCallsAsXmlAndRecordsByVariable) {
