@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <functional>
 #include <thread>
 
@@ -185,6 +187,150 @@ TEST(ProjectorRun, TwoFormsHandshakeBridgeEventsAndCleanExit) {
 
     EXPECT_TRUE(temp.entries().empty())
         << "left in the temporary folder: " << testing::PrintToString(temp.entries());
+}
+
+// The default values of one class's properties in an API description, by name.
+std::map<std::wstring, std::wstring> classDefaults(std::wstring description,
+                                                   const std::wstring& className) {
+    for (auto [escaped, plain] : {std::pair{L"&lt;", L"<"}, {L"&gt;", L">"}, {L"&quot;", L"\""}}) {
+        for (size_t at = description.find(escaped); at != std::wstring::npos;
+             at = description.find(escaped, at + 1))
+            description.replace(at, std::wcslen(escaped), plain);
+    }
+    std::map<std::wstring, std::wstring> out;
+    // Classes follow one another with nothing between them.
+    description.insert(0, L"<{!p!!}>");
+    const std::wstring start = L"<{!p!!}>" + className + L"<{!!p!!}>";
+    size_t from = description.find(start);
+    if (from == std::wstring::npos)
+        return out;
+    from += start.size();
+    const size_t end = description.find(L"<{!p!!}>", from);
+    while (from < end) {
+        const size_t entryEnd = description.find(L"<{!p!}>", from);
+        if (entryEnd == std::wstring::npos || entryEnd > end)
+            break;
+        std::vector<std::wstring> fields;
+        for (size_t f = from; f <= entryEnd;) {
+            const size_t next = std::min(description.find(L"<{p}>", f), entryEnd);
+            fields.push_back(description.substr(f, next - f));
+            f = next + (next == entryEnd ? 1 : 5);
+        }
+        if (fields.size() == 4)
+            out[fields[0]] = fields[3];
+        from = entryEnd + 7;
+    }
+    return out;
+}
+
+// The shell's own location of a special folder, with the one backslash the
+// description adds. (Wine names some folders with a trailing backslash
+// already; the description keeps the shell's text as it is.)
+std::wstring shellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    ITEMIDLIST* items = nullptr;
+    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, csidl, &items)) && items) {
+        SHGetPathFromIDListW(items, path);
+        CoTaskMemFree(items);
+    }
+    EXPECT_NE(path[0], L'\0') << "the shell names no folder " << csidl;
+    return std::wstring(path) + L"\\";
+}
+
+// The description a packed run hands its movie carries this machine's values,
+// as the runtime finds them there, not the ones of a test double.
+TEST(ProjectorRun, InitialiseAnswersWithThisMachinesValues) {
+    TempDir dir, temp, work;
+    payload::ProjectSettings settings;
+    settings.title = L"Init";
+    settings.forms.push_back(form(
+        L"main", scripted(10, {ScriptAction::call(1, "lyr.initialise", {"{formid}", ""})}), 40));
+    writeProjector(dir / L"init.exe", settings);
+
+    const fs::path transcript = dir / L"transcript.txt";
+    ChildProcess child(dir / L"init.exe", work.path(), temp.path(),
+                       {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()}});
+    ASSERT_TRUE(child.started());
+    HWND main = waitForWindow(child.id(), L"LYRPELL3WINDOW", L"main window", 30s);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(waitFor(
+        [&] { return !fieldsOf(readTranscript(transcript), 1, "scriptdone").empty(); }, 30s));
+    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(child.waitForExit(30s), 0u);
+
+    const auto answers = transcriptEvents(readTranscript(transcript), L"answer", 1);
+    ASSERT_EQ(answers.size(), 1u);
+    wchar_t workDir[MAX_PATH] = {};
+    GetFullPathNameW(work.path().c_str(), MAX_PATH, workDir, nullptr);
+    const std::wstring workFolder = std::wstring(workDir) + L"\\";
+    const struct {
+        const wchar_t* className;
+        std::map<std::wstring, std::wstring> values;
+    } expected[] = {
+        {L"Application",
+         {{L"path", workFolder},
+          {L"pathUnicode", workFolder},
+          {L"filename", L"init.exe"},
+          {L"filenameUnicode", L"init.exe"}}},
+        {L"System",
+         {{L"screenWidth", std::to_wstring(GetSystemMetrics(SM_CXFULLSCREEN))},
+          {L"screenHeight", std::to_wstring(GetSystemMetrics(SM_CYFULLSCREEN))}}},
+        {L"System.Paths",
+         {{L"windows", shellFolder(CSIDL_WINDOWS)},
+          {L"system", shellFolder(CSIDL_SYSTEM)},
+          {L"programFiles", shellFolder(CSIDL_PROGRAM_FILES)},
+          {L"programs", shellFolder(CSIDL_PROGRAMS)},
+          {L"personal", shellFolder(CSIDL_PERSONAL)},
+          {L"desktop", shellFolder(CSIDL_DESKTOP)},
+          {L"appData", shellFolder(CSIDL_APPDATA)},
+          {L"fonts", shellFolder(CSIDL_FONTS)},
+          {L"commonAppData", shellFolder(CSIDL_COMMON_APPDATA)}}},
+    };
+    for (const auto& c : expected) {
+        const auto defaults = classDefaults(answers[0], c.className);
+        for (const auto& [name, value] : c.values) {
+            const auto it = defaults.find(name);
+            ASSERT_NE(it, defaults.end())
+                << text::wideToUtf8(c.className) << "." << text::wideToUtf8(name);
+            EXPECT_EQ(it->second, value) << text::wideToUtf8(name);
+        }
+    }
+}
+
+// A main window whose project keeps it off the taskbar: the transparent kind
+// becomes a tool window (the taskbar list cannot take a layered window's
+// button away).
+TEST(ProjectorRun, TransparentMainWindowLeavesTheTaskbarWhenAsked) {
+    struct Case {
+        const char* name;
+        bool showInTaskbar;
+        int shapeKind;
+        bool toolWindow;
+    };
+    for (const Case& c : {Case{"transparent, off the taskbar", false, 3, true},
+                          Case{"transparent, on the taskbar", true, 3, false},
+                          Case{"ordinary, on the taskbar", true, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir, temp;
+        payload::ProjectSettings settings;
+        settings.title = L"Taskbar";
+        settings.showInTaskbar = c.showInTaskbar;
+        settings.forms.push_back(form(L"main", scripted(10, {}), 40));
+        settings.forms.back().shapeKind = c.shapeKind;
+        writeProjector(dir / L"bar.exe", settings);
+
+        ChildProcess child(dir / L"bar.exe", dir.path(), temp.path());
+        ASSERT_TRUE(child.started());
+        HWND main = waitForWindow(child.id(), L"LYRPELL3WINDOW", L"main window", 30s);
+        ASSERT_NE(main, nullptr);
+        // The style is changed once the forms are made: give start-up time to end.
+        const bool tool = waitFor(
+            [&] { return (GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0; }, 3s);
+        EXPECT_EQ(tool, c.toolWindow);
+
+        PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(child.waitForExit(30s), 0u);
+    }
 }
 
 } // namespace
