@@ -1063,18 +1063,17 @@ TEST_F(FormOpsTest, PlayerSubclassIsRemovedBeforeThePlayerGoes) {
     EXPECT_EQ(procedureAtDestroy, own) << "the player's own procedure is back when it goes";
 }
 
+BOOL CALLBACK countFormWindow(HWND window, LPARAM counter) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (std::wcscmp(className, kFormWindowClass) == 0)
+        ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
 int formWindowsOfThisThread() {
     int count = 0;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM counter) -> BOOL {
-            wchar_t className[64] = {};
-            GetClassNameW(window, className, 64);
-            if (std::wcscmp(className, kFormWindowClass) == 0)
-                ++*reinterpret_cast<int*>(counter);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    EnumThreadWindows(GetCurrentThreadId(), countFormWindow, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 
