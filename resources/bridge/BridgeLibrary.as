@@ -408,6 +408,7 @@ if (_global.lyr == undefined) {
 
         // The asynchronous route; its answer comes back through a write-only
         // member of the root. Only FSCommand is sent here, and only on Windows.
+        var pendingCalls = 0;
         function sendAsync(name, args, count) {
             if (count > 0 && args[count - 1] === L.ASYNC) {
                 args.pop();
@@ -415,7 +416,7 @@ if (_global.lyr == undefined) {
             var callback = args[args.length - 1];
             var hasCallback = typeof callback == "function";
             if (hasCallback) {
-                var slot = "__tmp" + L.__cmdcounter++;
+                var slot = "__tmp" + pendingCalls++;
                 args[args.length - 1] = "_root.lyr." + slot;
                 L.addProperty(slot, function () {
                     return undefined;

@@ -111,6 +111,18 @@ function run(op, a, b) {
         instances[a][parts[0]] = parts[1];
         return "ok";
     }
+    if (op == "async") {
+        var owner2 = objectAt(parentPath(a));
+        var asyncArgs = des(b);
+        asyncArgs.push(function (value) {
+            _global.__events.push({callback: a, value: value});
+        });
+        asyncArgs.push(L.ASYNC);
+        return ser(owner2[lastName(a)].apply(owner2, asyncArgs));
+    }
+    if (op == "listenInstance") {
+        return ser(instances[a].addEventListener(b, record("instance:" + b)));
+    }
     if (op == "listen" || op == "unlisten") {
         if (listeners[b] == undefined) {
             listeners[b] = record(b);

@@ -64,6 +64,7 @@ const page = `<!doctype html><html><body><div id="stage"></div>
   });
   window.lyr = named('lyr');
   window.harnessReady = () => { window.ready = true; };
+  window.fsCommands = [];
 </script></body></html>`;
 
 const types = { '.js': 'text/javascript', '.wasm': 'application/wasm', '.swf': 'application/x-shockwave-flash' };
@@ -114,6 +115,7 @@ tab.on('console', (m) => {
 await tab.goto(`http://127.0.0.1:${server.address().port}/`);
 await tab.evaluate(() => {
   const player = window.RufflePlayer.newest().createPlayer();
+  player.onFSCommand = (command, args) => { window.fsCommands.push([command, args]); return true; };
   document.getElementById('stage').appendChild(player);
   window.player = player;
   player.load({ url: '/harness.swf', allowScriptAccess: true, preferredRenderer: 'canvas',
@@ -223,6 +225,23 @@ await section('arguments on Windows', async () => {
   check('lyr.ASYNC takes the other route: nothing comes back here',
         await run('call', 'Application.getFormNames', '["x", "@ASYNC"]'), 'null');
   check('the asynchronous route sends no external call', sent(), []);
+  check('but an FSCommand', await tab.evaluate(() => window.fsCommands.splice(0)),
+        [['lyr.Application.getFormNames', '"x"']]);
+});
+
+await section('the asynchronous route', async () => {
+  await run('setOS', 'Lin');
+  check('off Windows nothing is sent', await run('async', 'Application.getFormNames', '["a,b"]'), 'null');
+  check('no external call, no FSCommand', [sent(), await tab.evaluate(() => window.fsCommands.splice(0))], [[], []]);
+  await setVariable('lyr.__tmp0', 'answer');
+  check('the host writes the answer into the callback slot', JSON.parse(await run('events')),
+        [{ callback: 'Application.getFormNames', value: 'answer' }]);
+  await run('setOS', 'Win');
+  await run('async', 'Application.getFormNames', '["a,b", "_global.x"]');
+  check('on Windows: FSCommand with the escaped arguments and the slot',
+        await tab.evaluate(() => window.fsCommands.splice(0)),
+        [['lyr.Application.getFormNames', '"a@co@b","lyr.__global.x","_root.lyr.__tmp1"']]);
+  check('still no external call', sent(), []);
 });
 
 await section('properties through commands', async () => {
@@ -245,6 +264,14 @@ await section('new for an instantiable class', async () => {
     invoke('lyr.Browser.getwidth', str('!}id}!'), str('&lt;{pell}&gt;&quot;7&quot;')),
   ]);
   check('the constructor parameter is kept', JSON.parse(await run('instance', 'Browser', '___id')), 7);
+  await run('listenInstance', 'Browser', 'Loaded');
+  await run('listen', 'Browser', 'Loaded');
+  await setVariable('lyr.__callFunction', 'lyr.__dispatchEvent!}}v{}!Loaded!}}v{}!Browser!}}v{}!7!}}v{}!ok<{p}>yes');
+  check('an event with an instance id goes to that instance', JSON.parse(await run('events')),
+        [{ listener: 'instance:Loaded', type: 'Loaded', ok: 'yes', targetPath: 'Browser', targetIsInstance: true }]);
+  await setVariable('lyr.__callFunction', 'lyr.__dispatchEvent!}}v{}!Loaded!}}v{}!Browser!}}v{}!99!}}v{}!');
+  check('an unknown instance id leaves the class as the target', JSON.parse(await run('events')),
+        [{ listener: 'Loaded', type: 'Loaded', targetPath: 'Browser', targetIsInstance: false }]);
 });
 
 await section('a class no module serves', async () => {
