@@ -1,0 +1,84 @@
+// Which key combinations and mouse buttons are locked, and which scan codes
+// are mapped to others: the library's decisions, free of any Windows header
+// so they can be tested natively.
+//
+// A rule (virtual key, modifiers) swallows a key when at least the rule's
+// modifiers are held: disabling Alt+Tab also takes Ctrl+Alt+Tab. A rule of
+// virtual key 0 names the modifier keys themselves (0 with the Windows
+// modifier: both Windows keys). The release of a swallowed key is swallowed
+// too, so that no window sees an up without its down.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace kiosklock {
+
+// Virtual-key codes the rules need to know by name.
+namespace vk {
+inline constexpr int kLButton = 0x01, kRButton = 0x02, kMButton = 0x04, kXButton1 = 0x05,
+                     kXButton2 = 0x06;
+inline constexpr int kShift = 0x10, kControl = 0x11, kMenu = 0x12;
+inline constexpr int kLWin = 0x5B, kRWin = 0x5C;
+inline constexpr int kLShift = 0xA0, kRShift = 0xA1, kLControl = 0xA2, kRControl = 0xA3,
+                     kLMenu = 0xA4, kRMenu = 0xA5;
+} // namespace vk
+
+// The modifier bit a key stands for, 0 for other keys.
+int modifierOfKey(int virtualKey);
+
+// Held modifiers, followed from the keys' own down and up events: the
+// system's flags cannot be trusted for injected input.
+class ModifierState {
+  public:
+    void onKey(int virtualKey, bool down);
+    int held() const;
+    void clear() { down_.clear(); }
+
+  private:
+    std::set<int> down_;
+};
+
+struct KeyRule {
+    int virtualKey = 0;
+    int modifiers = 0;
+    // The window told about swallowed presses (0: none).
+    std::int32_t window = 0;
+};
+
+class KeyRules {
+  public:
+    // Adds (disable) or removes a rule; a rule added again takes the new window.
+    void set(int virtualKey, int modifiers, std::int32_t window, bool disable);
+    bool isDisabled(int virtualKey, int modifiers) const;
+    // Rules in the order they were added.
+    std::optional<KeyRule> at(std::size_t index) const;
+    std::size_t size() const { return rules_.size(); }
+
+    // Scan code remapping; a target of 0 swallows the key, a target equal to
+    // the source removes the mapping.
+    void mapScancode(int from, int to);
+    std::optional<int> mappedScancode(int from) const;
+
+    bool empty() const { return rules_.empty() && scancodes_.empty(); }
+    void clear();
+
+    // The decision for one key or button event. `heldModifiers` already
+    // includes the event's own key when it is a modifier going down.
+    // Returns the rule that swallows it, or nothing to let it pass.
+    std::optional<KeyRule> onEvent(int virtualKey, bool down, int heldModifiers);
+
+  private:
+    const KeyRule* match(int virtualKey, int heldModifiers) const;
+
+    std::vector<KeyRule> rules_;
+    std::map<int, int> scancodes_;
+    // Keys whose press was swallowed and whose release is still to come.
+    std::map<int, KeyRule> swallowedDown_;
+};
+
+} // namespace kiosklock
