@@ -32,19 +32,21 @@ bool hasClass(HWND window, const wchar_t* className) {
     return GetClassNameW(window, name, 64) > 0 && std::wcscmp(name, className) == 0;
 }
 
+struct ClassSearch {
+    const wchar_t* className;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectOfClass(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<ClassSearch*>(parameter);
+    if (hasClass(window, search->className))
+        search->found.push_back(window);
+    return TRUE;
+}
+
 std::vector<HWND> topLevelOfClass(const wchar_t* className) {
-    struct Search {
-        const wchar_t* className;
-        std::vector<HWND> found;
-    } search{className, {}};
-    EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(parameter);
-            if (hasClass(window, s->className))
-                s->found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ClassSearch search{className, {}};
+    EnumWindows(collectOfClass, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

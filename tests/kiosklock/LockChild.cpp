@@ -8,6 +8,14 @@
 
 #include <string>
 
+namespace {
+
+LONG WINAPI endWithTheExceptionCode(EXCEPTION_POINTERS*) {
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+} // namespace
+
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2)
         return 2;
@@ -15,8 +23,7 @@ int wmain(int argc, wchar_t** argv) {
     // A host's own crash handler, set before the library's: the process then
     // ends with the exception's code instead of waiting in a debugger, once
     // the library's filter has passed the crash on to it.
-    SetUnhandledExceptionFilter(
-        [](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
+    SetUnhandledExceptionFilter(endWithTheExceptionCode);
     // Never freed: what is tested is what happens when it is not.
     auto* lock = new kiosklock::Binding;
     if (!lock->load(kiosklock::test::lockLibraryPath()))
