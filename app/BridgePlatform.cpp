@@ -1,5 +1,6 @@
 #include "app/BridgePlatform.h"
 
+#include "app/ExtensionFiles.h"
 #include "app/ProjectorApp.h"
 #include "bridge/BridgePlatform.h"
 #include "bridge/RuntimeRegistry.h"
@@ -46,6 +47,7 @@ void installBridgePlatform() {
     registry.setMessageBoxSink(std::make_unique<SystemMessageBox>());
     registry.setDebugTraceSink(std::make_unique<DebuggerTrace>());
     registry.setHostInfo(std::make_unique<ProcessHostInfo>());
+    registry.setExtensionFiles(makeExtensionFiles());
 }
 
 } // namespace lyr::app

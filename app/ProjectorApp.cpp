@@ -72,6 +72,7 @@ bool ProjectorApp::init(HINSTANCE instance, HWND hostWindow) {
     if (!settings_.writeExtensionModules(workspace_, extensionFiles_)) {
         return false;
     }
+    loadExtensions();
     if (!menus_.create()) {
         return false;
     }
@@ -93,6 +94,22 @@ bool ProjectorApp::loadSettings() {
         side += L'\\';
     }
     return payload::loadPayload(side + kSideFileName, settings_);
+}
+
+// Code is loaded from the workspace (the project's own extensions) and, when
+// that does not load completely, from the executable's folder (extensions an
+// author keeps beside the projector), never from the current folder: a
+// projector started from a folder others can write to would run their code.
+void ProjectorApp::loadExtensions() {
+    auto& registry = RuntimeRegistry::instance();
+    if (registry.loadExtensionsFrom(workspace_)) {
+        return;
+    }
+    const std::wstring executable = executablePath();
+    const size_t slash = executable.find_last_of(L'\\');
+    if (slash != std::wstring::npos) {
+        registry.loadExtensionsFrom(executable.substr(0, slash));
+    }
 }
 
 void ProjectorApp::registerFormClass() {

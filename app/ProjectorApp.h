@@ -98,6 +98,7 @@ class ProjectorApp final : public forms::FormsHost {
     ~ProjectorApp();
 
     bool loadSettings();
+    void loadExtensions();
     void registerFormClass();
     bool loadPlayerCode();
     bool createSettingsForms();

@@ -5,8 +5,12 @@
 #pragma once
 
 #include "common/ShellFolder.h"
+#include "sdk/ExtensionExports.h"
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace lyr {
 
@@ -42,6 +46,27 @@ class HostInfo {
     virtual std::wstring specialFolder(ShellFolder folder) const = 0;
 };
 
+// One loaded extension file; destroying it unloads the file.
+class ExtensionFile {
+  public:
+    virtual ~ExtensionFile() = default;
+    // The file's exports; null when missing.
+    virtual GetNumPluginsFn numPlugins() = 0;
+    virtual GetPluginInstanceFn pluginInstance() = 0;
+};
+
+// Where extension files come from.
+class ExtensionFiles {
+  public:
+    virtual ~ExtensionFiles() = default;
+    // Names of the files (not directories) matching the pattern, in the
+    // order the system lists them; nothing when nothing matches or the
+    // folder does not exist.
+    virtual std::optional<std::vector<std::wstring>> find(const std::wstring& pattern) = 0;
+    // Loads the file by its full path; null when it does not load.
+    virtual std::unique_ptr<ExtensionFile> load(const std::wstring& path) = 0;
+};
+
 class NullMessageBoxSink final : public MessageBoxSink {
   public:
     int showMessageBox(const std::wstring&, const std::wstring&, unsigned) override { return 16; }
@@ -60,6 +85,14 @@ class NullHostInfo final : public HostInfo {
     int screenHeight() const override { return 0; }
     std::wstring tempPath() const override { return {}; }
     std::wstring specialFolder(ShellFolder) const override { return {}; }
+};
+
+class NullExtensionFiles final : public ExtensionFiles {
+  public:
+    std::optional<std::vector<std::wstring>> find(const std::wstring&) override {
+        return std::nullopt;
+    }
+    std::unique_ptr<ExtensionFile> load(const std::wstring&) override { return nullptr; }
 };
 
 } // namespace lyr

@@ -38,7 +38,8 @@ RuntimeRegistry& RuntimeRegistry::instance() {
 
 RuntimeRegistry::RuntimeRegistry()
     : messageBox_(std::make_unique<NullMessageBoxSink>()),
-      trace_(std::make_unique<NullDebugTraceSink>()), host_(std::make_unique<NullHostInfo>()) {}
+      trace_(std::make_unique<NullDebugTraceSink>()), host_(std::make_unique<NullHostInfo>()),
+      extensionFiles_(std::make_unique<NullExtensionFiles>()) {}
 
 RuntimeRegistry::~RuntimeRegistry() {
     shutdown();
@@ -54,6 +55,10 @@ void RuntimeRegistry::setDebugTraceSink(std::unique_ptr<DebugTraceSink> sink) {
 
 void RuntimeRegistry::setHostInfo(std::unique_ptr<HostInfo> host) {
     host_ = host ? std::move(host) : std::make_unique<NullHostInfo>();
+}
+
+void RuntimeRegistry::setExtensionFiles(std::unique_ptr<ExtensionFiles> files) {
+    extensionFiles_ = files ? std::move(files) : std::make_unique<NullExtensionFiles>();
 }
 
 bool RuntimeRegistry::addModule(const std::wstring& name, RuntimeModule* module) {

@@ -51,6 +51,7 @@ class RuntimeRegistry {
     void setMessageBoxSink(std::unique_ptr<MessageBoxSink> sink);
     void setDebugTraceSink(std::unique_ptr<DebugTraceSink> sink);
     void setHostInfo(std::unique_ptr<HostInfo> host);
+    void setExtensionFiles(std::unique_ptr<ExtensionFiles> files);
 
     // Modules. A name already present keeps its first module. The registry
     // does not own modules.
@@ -60,6 +61,16 @@ class RuntimeRegistry {
 
     // Takes a loaded extension file; its modules are registered separately.
     void addExtensionLibrary(std::unique_ptr<ExtensionLibrary> library);
+    std::size_t extensionLibraryCount() const { return libraries_.size(); }
+
+    // Loads every "*.lyd" file of the folder, in the order the system lists
+    // them, then starts the poll thread. False when the folder holds none
+    // (no thread), or at the first file that fails: the files before it stay
+    // loaded and registered, and no thread is started.
+    bool loadExtensionsFrom(const std::wstring& folder);
+    // Loads one file, initialises every instance it supplies, then registers
+    // them under their names. On any failure nothing of the file is kept.
+    bool loadExtension(const std::wstring& path);
 
     // Forms, not owned. An id already present keeps its first form.
     bool addForm(int id, FormInterface* form);
@@ -120,6 +131,7 @@ class RuntimeRegistry {
     std::unique_ptr<MessageBoxSink> messageBox_;
     std::unique_ptr<DebugTraceSink> trace_;
     std::unique_ptr<HostInfo> host_;
+    std::unique_ptr<ExtensionFiles> extensionFiles_;
 };
 
 } // namespace lyr

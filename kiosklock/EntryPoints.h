@@ -63,8 +63,10 @@ inline constexpr int kAllDesktopIcons = -1;
 // wlVersion: major in the high byte, minor in the low byte.
 inline constexpr int kVersion = 0x0100;
 
+#ifdef _WIN32
 // The callback of wlSetKeyCallback: the virtual key and modifier code of a
 // swallowed combination, called on the library's hook thread.
 using KeyCallback = void(__stdcall*)(int virtualKey, int modifiers);
+#endif
 
 } // namespace kiosklock

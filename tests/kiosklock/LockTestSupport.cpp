@@ -1,5 +1,7 @@
 #include "tests/kiosklock/LockTestSupport.h"
 
+#include "common/win/WindowProc.h"
+
 #include <algorithm>
 
 namespace kiosklock::test {
@@ -79,7 +81,8 @@ void registerClass(const wchar_t* name, WNDPROC proc) {
 } // namespace
 
 InputWindow::InputWindow() {
-    registerClass(kInputClass, proc);
+    registerClass(kInputClass,
+                  lyr::win::windowProc<InputWindow, &InputWindow::attach, &InputWindow::onMessage>);
     window_.reset(CreateWindowExW(WS_EX_TOPMOST, kInputClass, L"input", WS_POPUP | WS_VISIBLE, 100,
                                   100, 200, 150, nullptr, nullptr, GetModuleHandleW(nullptr),
                                   this));
@@ -92,32 +95,30 @@ bool InputWindow::got(int virtualKey) const {
     return std::find(received_.begin(), received_.end(), virtualKey) != received_.end();
 }
 
-LRESULT CALLBACK InputWindow::proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<InputWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr)
-        return DefWindowProcW(window, message, wParam, lParam);
+InputWindow* InputWindow::attach(HWND window, const CREATESTRUCTW& create) {
+    auto* self = static_cast<InputWindow*>(create.lpCreateParams);
+    self->self_ = window;
+    return self;
+}
+
+LRESULT InputWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        self->received_.push_back(static_cast<int>(wParam));
+        received_.push_back(static_cast<int>(wParam));
         return 0; // no menu, no Alt+F4 close
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
         return 0;
     case WM_RBUTTONDOWN:
-        self->received_.push_back(VK_RBUTTON);
+        received_.push_back(VK_RBUTTON);
         return 0;
     default:
-        if (message == self->noted_ && message != 0) {
-            self->notes_.push_back({message, wParam, lParam});
+        if (message == noted_ && message != 0) {
+            notes_.push_back({message, wParam, lParam});
             return 0;
         }
-        return DefWindowProcW(window, message, wParam, lParam);
+        return DefWindowProcW(self_, message, wParam, lParam);
     }
 }
 

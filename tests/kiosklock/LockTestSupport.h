@@ -65,7 +65,9 @@ class InputWindow {
     void noteMessage(UINT message) { noted_ = message; }
 
   private:
-    static LRESULT CALLBACK proc(HWND, UINT, WPARAM, LPARAM);
+    static InputWindow* attach(HWND window, const CREATESTRUCTW& create);
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    HWND self_ = nullptr;
     std::vector<int> received_;
     std::vector<Note> notes_;
     UINT noted_ = 0;

@@ -1,0 +1,50 @@
+#include "app/ExtensionFiles.h"
+
+#include "common/SystemHelper.h"
+#include "common/win/UniqueHandle.h"
+
+#include <windows.h>
+
+namespace lyr::app {
+namespace {
+
+class LibraryFile final : public ExtensionFile {
+  public:
+    explicit LibraryFile(win::UniqueHmodule module) : module_(std::move(module)) {}
+    GetNumPluginsFn numPlugins() override {
+        return reinterpret_cast<GetNumPluginsFn>(export_(kGetNumPluginsExport));
+    }
+    GetPluginInstanceFn pluginInstance() override {
+        return reinterpret_cast<GetPluginInstanceFn>(export_(kGetPluginInstanceExport));
+    }
+
+  private:
+    void* export_(const char* name) const {
+        return reinterpret_cast<void*>(GetProcAddress(module_.get(), name));
+    }
+    win::UniqueHmodule module_;
+};
+
+class SystemExtensionFiles final : public ExtensionFiles {
+  public:
+    std::optional<std::vector<std::wstring>> find(const std::wstring& pattern) override {
+        return SystemHelper::instance().findFiles(pattern);
+    }
+    std::unique_ptr<ExtensionFile> load(const std::wstring& path) override {
+        // The file's own dependencies are looked for beside it first, not in
+        // the current folder.
+        win::UniqueHmodule module(
+            LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+        if (!module)
+            return nullptr;
+        return std::make_unique<LibraryFile>(std::move(module));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ExtensionFiles> makeExtensionFiles() {
+    return std::make_unique<SystemExtensionFiles>();
+}
+
+} // namespace lyr::app

@@ -1,0 +1,178 @@
+// Extension files loaded into a registry under Wine: the small libraries of
+// TestExtension.cpp copied into a scratch folder under the names a case gives.
+#include "app/ExtensionFiles.h"
+#include "bridge/RuntimeRegistry.h"
+#include "common/SystemHelper.h"
+#include "payload/ProjectSettings.h"
+#include "sdk/RuntimeModule.h"
+#include "tests/bridge/FakeForm.h"
+#include "tests/common/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace lyr::test {
+namespace {
+
+std::wstring builtExtension(const std::wstring& name) {
+    const std::string folder = LYR_TEST_EXTENSIONS;
+    std::wstring path = L"Z:" + std::wstring(folder.begin(), folder.end()) + L"/" + name + L".lyd";
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+class ExtensionLoading : public ::testing::Test {
+  protected:
+    ExtensionLoading() {
+        registry.setExtensionFiles(app::makeExtensionFiles());
+        registry.addForm(0, &form);
+    }
+    ~ExtensionLoading() override { registry.shutdown(); }
+
+    // Copies a built library into the folder under `fileName`.
+    void place(const std::wstring& library, const std::wstring& fileName) {
+        ASSERT_TRUE(
+            CopyFileW(builtExtension(library).c_str(), folder.path(fileName).c_str(), FALSE))
+            << "copy " << std::string(library.begin(), library.end());
+    }
+    std::wstring call(const std::wstring& command) {
+        return registry.dispatchCommand(command, L"0", L"");
+    }
+    bool loaded(const std::wstring& fileName) const {
+        return GetModuleHandleW(folder.path(fileName).c_str()) != nullptr;
+    }
+
+    TempTree folder;
+    FakeForm form{0, L"main"};
+    RuntimeRegistry registry;
+};
+
+struct FolderCase {
+    const char* name;
+    // (library, file name) in the folder.
+    std::vector<std::pair<std::wstring, std::wstring>> files;
+    bool loads;
+    std::vector<std::wstring> modules;
+    std::size_t libraries;
+};
+
+TEST_F(ExtensionLoading, AFolderLoadsCompletelyOrReportsFailure) {
+    const FolderCase cases[] = {
+        {"no extension files", {}, false, {}, 0},
+        {"two instances",
+         {{L"ext_two", L"0.lyd"}},
+         true,
+         {L"lyr.Extensions.Test0", L"lyr.Extensions.Test1"},
+         1},
+        {"zero instances: loaded and kept", {{L"ext_zero", L"0.lyd"}}, true, {}, 1},
+        {"a count of -1", {{L"ext_minus_one", L"0.lyd"}}, false, {}, 0},
+        {"a null second instance", {{L"ext_null_second", L"0.lyd"}}, false, {}, 0},
+        {"a failing second init: neither registered",
+         {{L"ext_failing_second", L"0.lyd"}},
+         false,
+         {},
+         0},
+        {"no exports", {{L"ext_no_exports", L"0.lyd"}}, false, {}, 0},
+        {"not a library", {{L"", L"0.lyd"}}, false, {}, 0},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree scratch;
+        RuntimeRegistry local;
+        local.setExtensionFiles(app::makeExtensionFiles());
+        for (const auto& [library, fileName] : c.files) {
+            if (library.empty())
+                scratch.file(fileName, "MZ but nothing more");
+            else
+                ASSERT_TRUE(CopyFileW(builtExtension(library).c_str(),
+                                      scratch.path(fileName).c_str(), FALSE));
+        }
+        EXPECT_EQ(local.loadExtensionsFrom(scratch.root()), c.loads);
+        EXPECT_EQ(local.moduleNames(), c.modules);
+        EXPECT_EQ(local.extensionLibraryCount(), c.libraries);
+        EXPECT_EQ(local.pollThreadRunning(), c.loads) << "a poll thread only after a complete load";
+        for (const auto& [library, fileName] : c.files)
+            EXPECT_EQ(GetModuleHandleW(scratch.path(fileName).c_str()) != nullptr, c.libraries > 0);
+        local.shutdown();
+        for (const auto& [library, fileName] : c.files)
+            EXPECT_EQ(GetModuleHandleW(scratch.path(fileName).c_str()), nullptr) << "unloaded";
+    }
+}
+
+TEST_F(ExtensionLoading, AMissingFolderLoadsNothing) {
+    EXPECT_FALSE(registry.loadExtensionsFrom(folder.path(L"absent")));
+    EXPECT_FALSE(registry.pollThreadRunning());
+}
+
+TEST_F(ExtensionLoading, TheFirstLoadedOfTwoSameNamedModulesWins) {
+    place(L"ext_two", L"a.lyd");
+    place(L"ext_same", L"b.lyd");
+    ASSERT_TRUE(registry.loadExtensionsFrom(folder.root()));
+    // The system's listing decides the order, not the names.
+    const auto listed = SystemHelper::instance().findFiles(folder.path(L"*.lyd"));
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->size(), 2u);
+    const std::wstring first = listed->front() == L"a.lyd" ? L"ext_two" : L"ext_same";
+    EXPECT_EQ(call(L"lyr.Extensions.Test0.tag"), first);
+    EXPECT_EQ(registry.extensionLibraryCount(), 2u);
+    // The other instance was initialised too, and stays loaded unreached.
+    EXPECT_EQ(call(L"lyr.Extensions.Test0.inits"), L"1");
+    EXPECT_TRUE(loaded(L"a.lyd") && loaded(L"b.lyd"));
+}
+
+TEST_F(ExtensionLoading, ADirectoryNamedLikeAnExtensionIsSkipped) {
+    folder.dir(L"0.lyd");
+    place(L"ext_two", L"1.lyd");
+    folder.file(L"readme.txt");
+    EXPECT_TRUE(registry.loadExtensionsFrom(folder.root()));
+    EXPECT_EQ(registry.extensionLibraryCount(), 1u);
+}
+
+TEST_F(ExtensionLoading, AFailureKeepsWhatLoadedBeforeIt) {
+    place(L"ext_two", L"0.lyd");
+    place(L"ext_minus_one", L"1.lyd");
+    const auto listed = SystemHelper::instance().findFiles(folder.path(L"*.lyd"));
+    ASSERT_TRUE(listed.has_value());
+    const bool goodFirst = listed->front() == L"0.lyd";
+    EXPECT_FALSE(registry.loadExtensionsFrom(folder.root()));
+    EXPECT_FALSE(registry.pollThreadRunning());
+    EXPECT_EQ(registry.extensionLibraryCount(), goodFirst ? 1u : 0u);
+    EXPECT_EQ(call(L"lyr.Extensions.Test1.tag"), goodFirst ? L"ext_two" : L"");
+}
+
+TEST_F(ExtensionLoading, ModulesKnowTheRegistryAndTickOnceEnabled) {
+    place(L"ext_two", L"0.lyd");
+    ASSERT_TRUE(registry.loadExtensionsFrom(folder.root()));
+    EXPECT_EQ(registry.findModule(L"lyr.Extensions.Test1")->registry(), &registry);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(call(L"lyr.Extensions.Test1.ticks"), L"0") << "no tick before start-up finished";
+    registry.setPollingEnabled();
+    for (int i = 0; i < 100 && call(L"lyr.Extensions.Test1.ticks") == L"0"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(call(L"lyr.Extensions.Test1.ticks"), L"0");
+    registry.shutdown();
+    EXPECT_FALSE(loaded(L"0.lyd")) << "released and unloaded at shutdown";
+}
+
+TEST(ExtensionFilesWritten, TheTenthIsNine) {
+    TempTree scratch;
+    payload::ProjectSettings settings;
+    for (int i = 0; i < 10; ++i) {
+        payload::EmbeddedFile file;
+        file.setContent(payload::Bytes{static_cast<std::uint8_t>('a' + i)});
+        settings.extensionModules.push_back(std::move(file));
+    }
+    std::vector<std::wstring> written;
+    ASSERT_TRUE(settings.writeExtensionModules(scratch.root(), written));
+    ASSERT_EQ(written.size(), 10u);
+    EXPECT_EQ(written.front(), L"0.lyd");
+    EXPECT_EQ(written.back(), L"9.lyd");
+    EXPECT_TRUE(scratch.exists(L"9.lyd"));
+    EXPECT_FALSE(scratch.exists(L"10.lyd"));
+}
+
+} // namespace
+} // namespace lyr::test
