@@ -214,7 +214,7 @@ bool readRecord(ByteSource& source, ProjectSettings& settings, LoadError& error,
     describeSettings(reader, fresh);
     if (!reader.ok()) {
         error = reader.error();
-        error.offset += baseOffset;
+        error.offset = error.offset.value_or(0) + baseOffset;
         return false;
     }
     settings = std::move(fresh);
@@ -228,15 +228,6 @@ bool readRecord(ByteSource& source, ProjectSettings& settings, LoadError& error,
 }
 
 } // namespace
-
-std::string LoadError::message() const {
-    std::string text;
-    if (!field.empty()) {
-        text = "field " + field + " ";
-    }
-    text += "at byte offset " + std::to_string(offset) + ": " + reason;
-    return text;
-}
 
 bool readSettingsRecord(std::span<const std::uint8_t> record, ProjectSettings& settings,
                         LoadError& error, std::uint64_t baseOffset) {

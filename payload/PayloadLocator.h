@@ -4,6 +4,8 @@
 
 #include "payload/ProjectSettings.h"
 
+#include "common/FieldError.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -12,13 +14,8 @@
 
 namespace lyr::payload {
 
-struct LoadError {
-    std::string field;        // e.g. "forms[1].movie"; empty when no field was reached
-    std::uint64_t offset = 0; // byte offset in the file where that field starts
-    std::string reason;
-
-    std::string message() const;
-};
+// Reading always stops at a byte offset, so `offset` is always set.
+using LoadError = FieldError;
 
 // File offset of every stored block and packed block read, by field path
 // ("forms[0].maskPicture"), so that a report can place a block whose content

@@ -46,7 +46,7 @@ std::vector<std::wstring> TempDir::entries() const {
 }
 
 std::vector<std::uint8_t> payloadOf(const payload::ProjectSettings& settings) {
-    std::string error;
+    lyr::FieldError error;
     auto bytes = pack::buildPayload(settings, error);
     EXPECT_TRUE(bytes.has_value()) << error;
     return bytes.value_or(std::vector<std::uint8_t>{});

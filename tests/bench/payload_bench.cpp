@@ -55,7 +55,7 @@ bool writeProjector(const std::filesystem::path& path) {
             s.library[L"file" + std::to_wstring(i)].setContent(filler(kLibraryFileSize, 100 + i));
         }
         s.secureValues[L"key"].setPlainText(L"value");
-        std::string error;
+        lyr::FieldError error;
         auto payload = lyr::pack::buildPayload(s, error);
         if (!payload) {
             _exit(1);

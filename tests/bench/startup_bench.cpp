@@ -101,7 +101,7 @@ std::wstring packProjector(const std::wstring& runtime, const std::wstring& fold
     form.movie.setContent(lyr::payload::Bytes(movie.begin(), movie.end()),
                           lyr::payload::ScrambleVariant::Movie);
     settings.forms.push_back(std::move(form));
-    std::string error;
+    lyr::FieldError error;
     auto payload = lyr::pack::buildPayload(settings, error);
     std::ifstream in(runtime.c_str(), std::ios::binary);
     std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -128,8 +128,8 @@ TEST(MovieScriptTest, RejectsDamagedBodies) {
 TEST(MovieScriptTest, ScriptedMovieCarriesItsScript) {
     MovieScript script = everyKind();
     ScriptedMovieSpec params{.header = {.version = 8, .width = 320, .height = 240, .frameRate = 30},
-                           .background = {0x10, 0x20, 0x30},
-                           .frames = 4};
+                             .background = {0x10, 0x20, 0x30},
+                             .frames = 4};
     for (bool compressed : {false, true}) {
         params.header.compressed = compressed;
         std::string file = writeScriptedMovie(params, script);
@@ -140,8 +140,9 @@ TEST(MovieScriptTest, ScriptedMovieCarriesItsScript) {
         EXPECT_EQ(findMovieScript(*movie), script);
     }
     EXPECT_FALSE(findMovieScript(*SwfMovie::read(bytesOf(simpleMovie({}, {}, 1)))).has_value());
-    EXPECT_THROW(writeScriptedMovie(params, MovieScript{"", {ScriptAction::call(0, "f", {})}}),
-                 std::invalid_argument);
+    const MovieScript badScript{"", {ScriptAction::call(0, "f", {})}};
+    EXPECT_EQ(writeScriptedMovie(params, badScript), "");
+    EXPECT_EQ(scriptedMovieProblem(params, badScript).value_or(FieldError{}).field, "script");
     params.frames = 0;
     EXPECT_TRUE(scriptedMovieProblem(params, MovieScript{}).has_value());
 }

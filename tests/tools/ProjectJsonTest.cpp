@@ -12,7 +12,7 @@ using Json = nlohmann::ordered_json;
 
 class ProjectJsonTest : public ::testing::Test {
   protected:
-    bool load(const char* text, ProjectSettings& settings, std::string& error) {
+    bool load(const char* text, ProjectSettings& settings, FieldError& error) {
         return projectFromJson(Json::parse(text), dir.path(), settings, error);
     }
     test::TempDir dir;
@@ -22,7 +22,7 @@ TEST_F(ProjectJsonTest, StoredFilesByPathTextHexOrNothing) {
     test::writeFile(dir / "movie.swf", test::bytesOf("FWS\x0a movie"));
     test::writeFile(dir / "ext.lyd", test::bytesOf("MZ module"));
     ProjectSettings s;
-    std::string error;
+    lyr::FieldError error;
     ASSERT_TRUE(load(R"({
         "forms": [{"movie": "movie.swf", "previewMovie": {"hex": "0a0b"},
                    "maskPicture": {"text": "mask"}, "reservedBlock": null},
@@ -48,7 +48,7 @@ TEST_F(ProjectJsonTest, StoredFilesByPathTextHexOrNothing) {
 
 TEST_F(ProjectJsonTest, NumbersAndValues) {
     ProjectSettings s;
-    std::string error;
+    lyr::FieldError error;
     ASSERT_TRUE(load(R"({
         "startMode": 2, "splashWidth": -2147483648, "splashHeight": "0xFFFFFFFF",
         "forms": [{"backgroundColor": "0x00ff8800", "x": 2147483647}],
@@ -70,39 +70,43 @@ TEST_F(ProjectJsonTest, NumbersAndValues) {
 
 TEST_F(ProjectJsonTest, MistakesAreNamed) {
     const std::pair<const char*, const char*> cases[] = {
-        {R"({"titel": "x"})", "titel is not a field"},
+        {R"({"titel": "x"})", "field titel: is not a field"},
         {R"({"formatVersion": 6, "password": "x"})",
-         "password is not a field, or is not stored at format version 6"},
+         "field password: is not a field, or is not stored at format version 6"},
         {R"({"forms": [{"formatVersion": 5, "windowTitle": "x"}]})",
-         "forms[0].windowTitle is not a field"},
-        {R"({"formatVersion": 12})", "formatVersion must be between 1 and 11"},
-        {R"({"forms": [{"formatVersion": 0}]})", "forms[0].formatVersion must be between 1 and 10"},
-        {R"({"splashWidth": 2147483648})", "splashWidth must be a 32-bit integer"},
-        {R"({"splashWidth": -2147483649})", "splashWidth must be a 32-bit integer"},
-        {R"({"splashWidth": 1.5})", "splashWidth must be a 32-bit integer"},
-        {R"({"splashWidth": "0x1FFFFFFFF"})", "splashWidth must be a 32-bit integer"},
-        {R"({"showInTaskbar": 1})", "showInTaskbar must be true or false"},
-        {R"({"title": 3})", "title must be a text"},
-        {R"({"reservedNumbers": [1, 2, 3]})", "reservedNumbers must be an array of 4 values"},
+         "field forms[0].windowTitle: is not a field"},
+        {R"({"formatVersion": 12})", "field formatVersion: must be between 1 and 11"},
+        {R"({"forms": [{"formatVersion": 0}]})",
+         "field forms[0].formatVersion: must be between 1 and 10"},
+        {R"({"splashWidth": 2147483648})", "field splashWidth: must be a 32-bit integer"},
+        {R"({"splashWidth": -2147483649})", "field splashWidth: must be a 32-bit integer"},
+        {R"({"splashWidth": 1.5})", "field splashWidth: must be a 32-bit integer"},
+        {R"({"splashWidth": "0x1FFFFFFFF"})", "field splashWidth: must be a 32-bit integer"},
+        {R"({"showInTaskbar": 1})", "field showInTaskbar: must be true or false"},
+        {R"({"title": 3})", "field title: must be a text"},
+        {R"({"reservedNumbers": [1, 2, 3]})",
+         "field reservedNumbers: must be an array of 4 values"},
         {R"({"forms": [{"movie": "absent.swf"}]})",
-         "forms[0].movie names a file that cannot be read"},
-        {R"({"forms": [{"movie": {"hex": "abc"}}]})", "forms[0].movie.hex is not an even count"},
+         "field forms[0].movie: names a file that cannot be read"},
+        {R"({"forms": [{"movie": {"hex": "abc"}}]})",
+         "field forms[0].movie.hex: is not an even count"},
         {R"({"forms": [{"movie": {"text": "a", "hex": "00"}}]})", "needs exactly one of"},
         {R"({"forms": [{"movie": {"url": "x"}}]})", "unknown key \"url\""},
-        {R"({"forms": {}})", "forms must be an array"},
-        {R"({"library": {"a": 5}})", "library[\"a\"] must be a path or an object"},
+        {R"({"forms": {}})", "field forms: must be an array"},
+        {R"({"library": {"a": 5}})", "field library[\"a\"]: must be a path or an object"},
         {R"({"secureValues": {"a": 5}})",
-         "secureValues[\"a\"] must be a text or {\"ciphertext\": hex}"},
+         "field secureValues[\"a\"]: must be a text or {\"ciphertext\": hex}"},
         {R"({"globalVariables": {"a": {"ciphertext": "zz"}}})",
-         "globalVariables[\"a\"].ciphertext is not"},
+         "field globalVariables[\"a\"].ciphertext: is not"},
         {R"([1, 2])", "must be a JSON object"},
     };
     for (const auto& [text, message] : cases) {
         ProjectSettings s;
         s.title = L"untouched";
-        std::string error;
+        FieldError error;
         EXPECT_FALSE(load(text, s, error)) << text;
-        EXPECT_NE(error.find(message), std::string::npos) << text << "\n  gave: " << error;
+        EXPECT_NE(error.message().find(message), std::string::npos)
+            << text << "\n  gave: " << error;
         EXPECT_EQ(s.title, L"untouched");
     }
 }
@@ -117,7 +121,7 @@ TEST_F(ProjectJsonTest, DumpReadsBack) {
     s.secureValues[L"odd"].setCiphertext(test::patternBytes(12));
     s.extensionModules.emplace_back().reserved = 3;
     ProjectDump dump;
-    std::string error;
+    lyr::FieldError error;
     ASSERT_TRUE(projectToJson(s, FileStyle::Paths, &dir.path(), dump, error)) << error;
     // Names never lead out of the extraction folder.
     EXPECT_EQ(dump.settings["library"]["../../evil name.txt"], "library/0_.._.._evil_name.txt");

@@ -103,7 +103,7 @@ Json dumpAllFields(ProjectSettings s) {
         f.formatVersion = kNewestFormFormat;
     }
     ProjectDump dump;
-    std::string error;
+    lyr::FieldError error;
     EXPECT_TRUE(projectToJson(s, FileStyle::Inline, nullptr, dump, error)) << error;
     return dump.settings;
 }
@@ -133,7 +133,7 @@ TEST(RoundTrip, EveryVersionGateOfSettingsAndForms) {
             const std::string where = "settings " + std::to_string(version) + ", forms " +
                                       std::to_string(formVersion) + ": ";
             const ProjectSettings written = fullSettings(version, formVersion);
-            std::string error;
+            lyr::FieldError error;
             const auto payload = buildPayload(written, error);
             ASSERT_TRUE(payload) << error;
             ProjectSettings read;
@@ -158,7 +158,7 @@ TEST(RoundTrip, EveryVersionGateOfSettingsAndForms) {
 
 TEST(RoundTrip, WrittenRecordsReadBackToTheSameBytes) {
     for (int version = 1; version <= kNewestSettingsFormat; ++version) {
-        std::string error;
+        lyr::FieldError error;
         const auto first = buildPayload(fullSettings(version, 10 - version % 10), error);
         ASSERT_TRUE(first) << error;
         ProjectSettings read;

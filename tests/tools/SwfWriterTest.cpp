@@ -171,18 +171,42 @@ TEST(SwfWriter, TagsGoIntoTheirFramesWithTheRightHeader) {
 }
 
 TEST(SwfWriter, HeadersThatCannotMakeAValidMovie) {
-    const MovieHeader bad[] = {
-        {5, 10, 10, 24.0, true, 0},                                        // CWS needs 6
-        {0, 10, 10, 24.0, false, 0},                                       // no version 0
-        {10, -1, 10, 24.0, false, 0},                                      // negative stage
-        {10, 10, 60000000, 24.0, false, 0}, {10, 10, 10, 256.0, false, 0}, // beyond 8.8 fixed point
-        {10, 10, 10, -1.0, false, 0},
+    const std::pair<MovieHeader, const char*> bad[] = {
+        {{5, 10, 10, 24.0, true, 0}, "compressed"}, // CWS needs 6
+        {{0, 10, 10, 24.0, false, 0}, "version"},
+        {{10, -1, 10, 24.0, false, 0}, "width"},
+        {{10, 10, 60000000, 24.0, false, 0}, "height"},
+        {{10, 10, 10, 256.0, false, 0}, "frameRate"}, // beyond 8.8 fixed point
+        {{10, 10, 10, -1.0, false, 0}, "frameRate"},
     };
-    for (const MovieHeader& h : bad) {
-        EXPECT_TRUE(headerProblem(h));
-        EXPECT_THROW(SwfWriter(h).finish(), std::invalid_argument);
+    for (const auto& [h, field] : bad) {
+        EXPECT_EQ(headerProblem(h).value_or(FieldError{}).field, field);
+        SwfWriter writer(h);
+        EXPECT_EQ(writer.finish(), "");
+        EXPECT_EQ(writer.problem().value_or(FieldError{}).field, field);
     }
     EXPECT_FALSE(headerProblem({6, 10, 10, 24.0, true, 0}));
+}
+
+// The first misuse is kept and named; what follows it is ignored.
+TEST(SwfWriter, MisuseIsKeptNotThrown) {
+    SwfWriter writer({});
+    writer.addTag(700, "a");
+    writer.addTag(0x400, "b");
+    writer.addTag(0x7FF, "c");
+    writer.showFrame();
+    EXPECT_EQ(writer.finish(), "");
+    EXPECT_EQ(writer.frameCount(), 0);
+    ASSERT_TRUE(writer.problem());
+    EXPECT_EQ(writer.problem()->message(),
+              "field tags[1].code: 1024 does not fit the 10 bits of a tag code");
+
+    SwfWriter frames({});
+    for (int i = 0; i < 0x10000; ++i) {
+        frames.showFrame();
+    }
+    EXPECT_EQ(frames.frameCount(), 0xFFFF);
+    EXPECT_EQ(frames.problem().value_or(FieldError{}).field, "frameCount");
 }
 
 } // namespace

@@ -17,24 +17,29 @@ namespace {
 using namespace lyr::payload;
 using Json = nlohmann::ordered_json;
 
+int fail(std::ostream& err, const char* command, const FieldError& error) {
+    err << "lyrpack " << command << ": " << error << "\n";
+    return 1;
+}
+
 // Copies the runtime, then appends the payload.
 bool writeProjector(const std::filesystem::path& runtime, const Bytes& payload,
-                    const std::filesystem::path& output, std::string& error) {
+                    const std::filesystem::path& output, FieldError& error) {
     const FilePtr in = openFile(runtime, "rb");
     if (!in) {
-        error = "cannot open the runtime " + pathToUtf8(runtime);
+        error = {"--runtime", std::nullopt, "cannot open " + pathToUtf8(runtime)};
         return false;
     }
     FilePtr out = openFile(output, "wb");
     if (!out) {
-        error = "cannot create " + pathToUtf8(output);
+        error = {"--output", std::nullopt, "cannot create " + pathToUtf8(output)};
         return false;
     }
     Bytes buffer(1 << 20);
     for (;;) {
         const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
         if (n > 0 && std::fwrite(buffer.data(), 1, n, out.get()) != n) {
-            error = "cannot write " + pathToUtf8(output);
+            error = {"--output", std::nullopt, "cannot write " + pathToUtf8(output)};
             return false;
         }
         if (n < buffer.size()) {
@@ -42,13 +47,13 @@ bool writeProjector(const std::filesystem::path& runtime, const Bytes& payload,
         }
     }
     if (std::ferror(in.get())) {
-        error = "cannot read the runtime " + pathToUtf8(runtime);
+        error = {"--runtime", std::nullopt, "cannot read " + pathToUtf8(runtime)};
         return false;
     }
     const bool written =
         std::fwrite(payload.data(), 1, payload.size(), out.get()) == payload.size();
     if (std::fclose(out.release()) != 0 || !written) {
-        error = "cannot write " + pathToUtf8(output);
+        error = {"--output", std::nullopt, "cannot write " + pathToUtf8(output)};
         return false;
     }
     return true;
@@ -57,44 +62,40 @@ bool writeProjector(const std::filesystem::path& runtime, const Bytes& payload,
 int pack(const std::string& project, const std::string& runtime, bool sideFile,
          const std::string& output, std::ostream& out, std::ostream& err) {
     if (sideFile == !runtime.empty()) {
-        err << "lyrpack pack: give either --runtime <exe> or --side-file\n";
+        fail(err, "pack",
+             {"--runtime", std::nullopt, "give either --runtime <exe> or --side-file"});
         return 2;
     }
     ProjectSettings settings;
-    std::string error;
+    FieldError error;
     if (!loadProjectFile(pathFromUtf8(project), settings, error)) {
-        err << "lyrpack pack: " << error << "\n";
-        return 1;
+        return fail(err, "pack", error);
     }
     const auto payload = buildPayload(settings, error);
     if (!payload) {
-        err << "lyrpack pack: " << error << "\n";
-        return 1;
+        return fail(err, "pack", error);
     }
     const std::filesystem::path outPath = pathFromUtf8(output);
     if (sideFile) {
         if (!writeWholeFile(outPath, *payload)) {
-            err << "lyrpack pack: cannot write " << output << "\n";
-            return 1;
+            return fail(err, "pack", {"--output", std::nullopt, "cannot write " + output});
         }
     } else {
         const std::filesystem::path runtimePath = pathFromUtf8(runtime);
         // The runtime reads from the first magic in its file; one inside the
         // runtime itself (an already packed projector) would hide the payload.
         if (const auto existing = findPayload(runtimePath)) {
-            err << "lyrpack pack: the runtime already holds the payload magic (ending at byte "
-                   "offset "
-                << *existing << "); is it a packed projector?\n";
-            return 1;
+            return fail(err, "pack",
+                        {"--runtime", *existing,
+                         "already holds the payload magic (ending here); is it a packed "
+                         "projector?"});
         }
         std::error_code ec;
         if (std::filesystem::equivalent(runtimePath, outPath, ec)) {
-            err << "lyrpack pack: the output must not be the runtime itself\n";
-            return 1;
+            return fail(err, "pack", {"--output", std::nullopt, "must not be the runtime itself"});
         }
         if (!writeProjector(runtimePath, *payload, outPath, error)) {
-            err << "lyrpack pack: " << error << "\n";
-            return 1;
+            return fail(err, "pack", error);
         }
     }
     out << "wrote " << output << " (payload " << payload->size() << " bytes, format "
@@ -109,12 +110,11 @@ int inspect(const std::string& file, const std::string& extractDir, std::ostream
     LoadError loadError;
     BlockOffsets blockOffsets;
     if (!loadPayload(path, settings, loadError, &blockOffsets)) {
-        err << "lyrpack inspect: " << file
-            << ": damaged or missing payload: " << loadError.message() << "\n";
+        err << "lyrpack inspect: " << file << ": damaged or missing payload: " << loadError << "\n";
         return 1;
     }
     ProjectDump dump;
-    std::string error;
+    FieldError error;
     std::filesystem::path dir;
     if (!extractDir.empty()) {
         dir = pathFromUtf8(extractDir);
@@ -123,16 +123,16 @@ int inspect(const std::string& file, const std::string& extractDir, std::ostream
     }
     if (!projectToJson(settings, FileStyle::Paths, extractDir.empty() ? nullptr : &dir, dump,
                        error)) {
-        err << "lyrpack inspect: " << error << "\n";
-        return 1;
+        return fail(err, "inspect", error);
     }
     if (!extractDir.empty()) {
         const std::string text = dump.settings.dump(2) + "\n";
         if (!writeWholeFile(
                 dir / "project.json",
                 std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))) {
-            err << "lyrpack inspect: cannot write " << pathToUtf8(dir / "project.json") << "\n";
-            return 1;
+            return fail(
+                err, "inspect",
+                {"--extract", std::nullopt, "cannot write " + pathToUtf8(dir / "project.json")});
         }
     }
     Json report = Json::object();
@@ -154,11 +154,11 @@ int inspect(const std::string& file, const std::string& extractDir, std::ostream
     out << report.dump(2) << "\n";
     for (const StoredFileInfo& f : dump.files) {
         if (!f.problem.empty()) {
-            err << "lyrpack inspect: " << file << ": damaged payload: field " << f.field;
+            FieldError problem{f.field, std::nullopt, f.problem};
             if (const auto at = blockOffsets.find(f.field); at != blockOffsets.end()) {
-                err << " at byte offset " << at->second;
+                problem.offset = at->second;
             }
-            err << ": " << f.problem << "\n";
+            err << "lyrpack inspect: " << file << ": damaged payload: " << problem << "\n";
         }
     }
     return damaged ? 1 : 0;
@@ -193,7 +193,7 @@ struct SwfOptions {
 int writeSwf(const SwfOptions& o, std::ostream& out, std::ostream& err) {
     swf::Rgb colour;
     if (!parseColour(o.background, colour)) {
-        err << "lyrpack swf: --background takes six hexadecimal digits (RRGGBB)\n";
+        fail(err, "swf", {"--background", std::nullopt, "takes six hexadecimal digits (RRGGBB)"});
         return 2;
     }
     swf::MovieHeader header;
@@ -203,16 +203,19 @@ int writeSwf(const SwfOptions& o, std::ostream& out, std::ostream& err) {
     header.frameRate = o.fps;
     header.compressed = o.compressed;
     if (const auto problem = swf::headerProblem(header)) {
-        err << "lyrpack swf: " << *problem << "\n";
+        fail(err, "swf", *problem);
         return 2;
     }
     const std::string movie =
         swf::simpleMovie(header, colour, static_cast<std::uint16_t>(o.frames));
+    if (movie.empty()) {
+        return fail(err, "swf",
+                    {"--compressed", std::nullopt, "zlib could not compress the movie"});
+    }
     if (!writeWholeFile(
             pathFromUtf8(o.output),
             std::span(reinterpret_cast<const std::uint8_t*>(movie.data()), movie.size()))) {
-        err << "lyrpack swf: cannot write " << o.output << "\n";
-        return 1;
+        return fail(err, "swf", {"--output", std::nullopt, "cannot write " + o.output});
     }
     out << "wrote " << o.output << " (" << movie.size() << " bytes)\n";
     return 0;

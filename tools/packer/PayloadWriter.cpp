@@ -21,7 +21,7 @@ class RecordWriter {
   public:
     explicit RecordWriter(PayloadWriter& out) : out_(out) {}
 
-    const std::string& error() const { return error_; }
+    const FieldError& error() const { return error_; }
 
     void int32(const char*, const std::int32_t& value) { out_.int32(value); }
     void bool32(const char*, const bool& value) { out_.bool32(value); }
@@ -100,7 +100,7 @@ class RecordWriter {
     bool checkSize(const char* name, std::size_t n) {
         if (n > kMaxCount) {
             if (error_.empty()) {
-                error_ = std::string(name) + " is too large for the payload format";
+                error_ = FieldError{name, std::nullopt, "is too large for the payload format"};
             }
             out_.int32(0);
             return false;
@@ -109,7 +109,7 @@ class RecordWriter {
     }
 
     PayloadWriter& out_;
-    std::string error_;
+    FieldError error_;
 };
 
 void putLe32(Bytes& out, std::uint32_t v) {
@@ -156,7 +156,7 @@ void PayloadWriter::raw(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
-bool writeRecordInto(PayloadWriter& out, const ProjectSettings& settings, std::string& error) {
+bool writeRecordInto(PayloadWriter& out, const ProjectSettings& settings, FieldError& error) {
     RecordWriter writer(out);
     describeSettings(writer, settings);
     if (!writer.error().empty()) {
@@ -168,7 +168,7 @@ bool writeRecordInto(PayloadWriter& out, const ProjectSettings& settings, std::s
 
 } // namespace
 
-std::optional<Bytes> writeSettingsRecord(const ProjectSettings& settings, std::string& error) {
+std::optional<Bytes> writeSettingsRecord(const ProjectSettings& settings, FieldError& error) {
     PayloadWriter out;
     if (!writeRecordInto(out, settings, error)) {
         return std::nullopt;
@@ -176,7 +176,7 @@ std::optional<Bytes> writeSettingsRecord(const ProjectSettings& settings, std::s
     return out.take();
 }
 
-std::optional<Bytes> buildPayload(const ProjectSettings& settings, std::string& error) {
+std::optional<Bytes> buildPayload(const ProjectSettings& settings, FieldError& error) {
     PayloadWriter out;
     out.magic();
     if (!writeRecordInto(out, settings, error)) {

@@ -4,6 +4,8 @@
 
 #include "payload/ProjectSettings.h"
 
+#include "common/FieldError.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -40,8 +42,8 @@ class PayloadWriter {
 // The settings record alone; nothing when a block or text is too large for
 // its 32-bit count (`error` then says which field).
 std::optional<Bytes> writeSettingsRecord(const payload::ProjectSettings& settings,
-                                         std::string& error);
+                                         FieldError& error);
 // Magic followed by the record: what is appended to a runtime executable.
-std::optional<Bytes> buildPayload(const payload::ProjectSettings& settings, std::string& error);
+std::optional<Bytes> buildPayload(const payload::ProjectSettings& settings, FieldError& error);
 
 } // namespace lyr::pack

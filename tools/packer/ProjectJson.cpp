@@ -53,7 +53,7 @@ std::string joinField(const std::string& prefix, const std::string& name) {
 class JsonReader {
   public:
     JsonReader(const Json& object, const std::filesystem::path& baseDir, std::string prefix,
-               std::string& error)
+               FieldError& error)
         : object_(object), baseDir_(baseDir), prefix_(std::move(prefix)), error_(error) {}
 
     bool ok() const { return error_.empty(); }
@@ -212,7 +212,7 @@ class JsonReader {
 
     void fail(const std::string& name, const std::string& why) {
         if (ok()) {
-            error_ = joinField(prefix_, name) + " " + why;
+            error_ = FieldError{joinField(prefix_, name), std::nullopt, why};
         }
     }
 
@@ -364,7 +364,7 @@ class JsonReader {
     const Json& object_;
     const std::filesystem::path& baseDir_;
     std::string prefix_;
-    std::string& error_;
+    FieldError& error_;
     std::set<std::string> used_;
 };
 
@@ -374,7 +374,7 @@ struct DumpContext {
     FileStyle style;
     const std::filesystem::path* extractDir;
     std::vector<StoredFileInfo>& files;
-    std::string& error;
+    FieldError& error;
 };
 
 const char* defaultFileName(const std::string& field) {
@@ -546,7 +546,8 @@ class JsonDumper {
                 std::error_code ec;
                 std::filesystem::create_directories(target.parent_path(), ec);
                 if (!writeWholeFile(target, *content)) {
-                    ctx_.error = "cannot write " + pathToUtf8(target);
+                    ctx_.error =
+                        FieldError{info.field, std::nullopt, "cannot write " + pathToUtf8(target)};
                 }
             }
         }
@@ -572,10 +573,10 @@ std::string pathToUtf8(const std::filesystem::path& path) {
 }
 
 bool projectFromJson(const Json& project, const std::filesystem::path& baseDir,
-                     ProjectSettings& settings, std::string& error) {
-    error.clear();
+                     ProjectSettings& settings, FieldError& error) {
+    error = {};
     if (!project.is_object()) {
-        error = "the project must be a JSON object";
+        error = FieldError{"", std::nullopt, "the project must be a JSON object"};
         return false;
     }
     ProjectSettings fresh;
@@ -591,23 +592,27 @@ bool projectFromJson(const Json& project, const std::filesystem::path& baseDir,
 }
 
 bool loadProjectFile(const std::filesystem::path& jsonFile, ProjectSettings& settings,
-                     std::string& error) {
+                     FieldError& error) {
     const auto bytes = readWholeFile(jsonFile);
     if (!bytes) {
-        error = "cannot read " + pathToUtf8(jsonFile);
+        error = FieldError{"", std::nullopt, "cannot read " + pathToUtf8(jsonFile)};
         return false;
     }
-    Json project = Json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (project.is_discarded()) {
-        error = pathToUtf8(jsonFile) + " is not valid JSON";
+    Json project;
+    try {
+        project = Json::parse(bytes->begin(), bytes->end());
+    } catch (const Json::parse_error& e) {
+        // The parser counts the byte it stopped at from one.
+        error = FieldError{"", e.byte > 0 ? e.byte - 1 : 0,
+                           pathToUtf8(jsonFile) + " is not valid JSON"};
         return false;
     }
     return projectFromJson(project, jsonFile.parent_path(), settings, error);
 }
 
 bool projectToJson(const ProjectSettings& settings, FileStyle style,
-                   const std::filesystem::path* extractDir, ProjectDump& dump, std::string& error) {
-    error.clear();
+                   const std::filesystem::path* extractDir, ProjectDump& dump, FieldError& error) {
+    error = {};
     dump = ProjectDump{Json::object(), {}};
     DumpContext ctx{style, extractDir, dump.files, error};
     JsonDumper dumper(dump.settings, "", "", ctx);

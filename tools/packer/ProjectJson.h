@@ -4,6 +4,8 @@
 
 #include "payload/ProjectSettings.h"
 
+#include "common/FieldError.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -17,9 +19,9 @@ namespace lyr::pack {
 // are read relative to `baseDir`. Unknown fields, and fields the chosen
 // format version does not store, are errors.
 bool projectFromJson(const nlohmann::ordered_json& project, const std::filesystem::path& baseDir,
-                     payload::ProjectSettings& settings, std::string& error);
+                     payload::ProjectSettings& settings, FieldError& error);
 bool loadProjectFile(const std::filesystem::path& jsonFile, payload::ProjectSettings& settings,
-                     std::string& error);
+                     FieldError& error);
 
 struct StoredFileInfo {
     std::string field;            // "forms[0].movie"
@@ -40,7 +42,7 @@ struct ProjectDump {
 };
 
 bool projectToJson(const payload::ProjectSettings& settings, FileStyle style,
-                   const std::filesystem::path* extractDir, ProjectDump& dump, std::string& error);
+                   const std::filesystem::path* extractDir, ProjectDump& dump, FieldError& error);
 
 // UTF-8 text and paths, the same on Windows and elsewhere.
 std::filesystem::path pathFromUtf8(const std::string& utf8);

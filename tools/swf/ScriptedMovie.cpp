@@ -1,21 +1,21 @@
 #include "tools/swf/ScriptedMovie.h"
 
-#include <stdexcept>
-
 namespace lyr::swf {
 
-std::optional<std::string> scriptedMovieProblem(const ScriptedMovieSpec& params,
-                                                const MovieScript& script) {
+std::optional<FieldError> scriptedMovieProblem(const ScriptedMovieSpec& params,
+                                               const MovieScript& script) {
     if (auto problem = headerProblem(params.header))
         return problem;
     if (params.frames == 0)
-        return "a movie has one frame at least";
-    return movieScriptProblem(script);
+        return FieldError{"frames", std::nullopt, "a movie has one frame at least"};
+    if (auto problem = movieScriptProblem(script))
+        return FieldError{"script", std::nullopt, *problem};
+    return std::nullopt;
 }
 
 std::string writeScriptedMovie(const ScriptedMovieSpec& params, const MovieScript& script) {
-    if (auto problem = scriptedMovieProblem(params, script))
-        throw std::invalid_argument(*problem);
+    if (scriptedMovieProblem(params, script))
+        return {};
     SwfWriter writer(params.header);
     writer.setBackgroundColor(params.background);
     writer.addTag(kTagCodeMovieScript, encodeMovieScript(script), TagLength::Long);

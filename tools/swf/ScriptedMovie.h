@@ -25,9 +25,9 @@ struct ScriptedMovieSpec {
 };
 
 // Why the parameters and script cannot make a movie, or nothing when they can.
-std::optional<std::string> scriptedMovieProblem(const ScriptedMovieSpec& params,
-                                                const MovieScript& script);
-// Throws std::invalid_argument with the problem when there is one.
+std::optional<FieldError> scriptedMovieProblem(const ScriptedMovieSpec& params,
+                                               const MovieScript& script);
+// Empty when `scriptedMovieProblem` has something to say.
 std::string writeScriptedMovie(const ScriptedMovieSpec& params, const MovieScript& script);
 
 } // namespace lyr::swf

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace lyr::swf {
 namespace {
@@ -39,20 +38,23 @@ void putTag(std::string& out, std::uint16_t code, std::string_view body, TagLeng
 
 } // namespace
 
-std::optional<std::string> headerProblem(const MovieHeader& h) {
+std::optional<FieldError> headerProblem(const MovieHeader& h) {
     if (h.version == 0) {
-        return "the SWF version must be 1 or more";
+        return FieldError{"version", std::nullopt, "must be 1 or more"};
     }
     if (h.compressed && h.version < 6) {
-        return "compressed (CWS) movies need SWF version 6 or later";
+        return FieldError{"compressed", std::nullopt,
+                          "compressed (CWS) movies need SWF version 6 or later"};
     }
     if (h.width < 0 || h.height < 0 || h.width * kTwipsPerPixel > kMaxTwips ||
         h.height * kTwipsPerPixel > kMaxTwips) {
-        return "the stage size must be between 0 and " +
-               std::to_string(kMaxTwips / kTwipsPerPixel) + " pixels";
+        return FieldError{h.width < 0 || h.width * kTwipsPerPixel > kMaxTwips ? "width" : "height",
+                          std::nullopt,
+                          "the stage size must be between 0 and " +
+                              std::to_string(kMaxTwips / kTwipsPerPixel) + " pixels"};
     }
     if (!(h.frameRate >= 0.0 && h.frameRate < 256.0)) {
-        return "the frame rate must be at least 0 and below 256";
+        return FieldError{"frameRate", std::nullopt, "must be at least 0 and below 256"};
     }
     return std::nullopt;
 }
@@ -60,9 +62,14 @@ std::optional<std::string> headerProblem(const MovieHeader& h) {
 SwfWriter::SwfWriter(MovieHeader header) : header_(header) {}
 
 void SwfWriter::addTag(std::uint16_t code, std::string_view body, TagLength length) {
-    if (code > 0x3FF) {
-        throw std::invalid_argument("SWF tag codes have 10 bits");
+    if (error_) {
+        return;
     }
+    if (code > 0x3FF) {
+        return trip({"tags[" + std::to_string(tagCount_) + "].code", std::nullopt,
+                     std::to_string(code) + " does not fit the 10 bits of a tag code"});
+    }
+    ++tagCount_;
     putTag(tags_, code, body, length);
 }
 
@@ -73,16 +80,29 @@ void SwfWriter::setBackgroundColor(Rgb colour) {
 }
 
 void SwfWriter::showFrame() {
+    if (error_) {
+        return;
+    }
     if (frames_ == 0xFFFF) {
-        throw std::length_error("an SWF movie has at most 65535 frames");
+        return trip({"frameCount", std::nullopt, "a movie has at most 65535 frames"});
     }
     addTag(kTagShowFrame, {});
     ++frames_;
 }
 
+void SwfWriter::trip(FieldError error) {
+    if (!error_) {
+        error_ = std::move(error);
+    }
+}
+
+std::optional<FieldError> SwfWriter::problem() const {
+    return error_ ? error_ : headerProblem(header_);
+}
+
 std::string SwfWriter::finish() const {
-    if (const auto problem = headerProblem(header_)) {
-        throw std::invalid_argument(*problem);
+    if (problem()) {
+        return {};
     }
     std::string body;
     putRect(body, header_.width * kTwipsPerPixel, header_.height * kTwipsPerPixel);
@@ -108,7 +128,7 @@ std::string SwfWriter::finish() const {
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
                   reinterpret_cast<const Bytef*>(body.data()), static_cast<uLong>(body.size()),
                   Z_BEST_COMPRESSION) != Z_OK) {
-        throw std::runtime_error("zlib could not compress the movie");
+        return {};
     }
     packed.resize(packedSize);
     return file + packed;

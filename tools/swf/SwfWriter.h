@@ -7,6 +7,8 @@
 //   std::string bytes = w.finish();
 #pragma once
 
+#include "common/FieldError.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,14 +41,19 @@ struct MovieHeader {
     std::uint32_t fileAttributes = 0;
 };
 
-// Why a header cannot make a valid movie, or nothing when it can.
-std::optional<std::string> headerProblem(const MovieHeader& header);
+// Why a header cannot make a valid movie (the field is the header member's
+// name), or nothing when it can.
+std::optional<FieldError> headerProblem(const MovieHeader& header);
 
 enum class TagLength { Auto, Long };
 
 class SwfWriter {
   public:
     explicit SwfWriter(MovieHeader header);
+
+    // Nothing throws: the first misuse (a tag code over 10 bits, a frame past
+    // the 65535th) is kept, later calls do nothing, and `finish` then gives
+    // an empty file and `problem` says why.
 
     // Appends a tag to the current frame. Bodies of 63 bytes and more always
     // get the long header; Long forces it for tags that require it.
@@ -58,15 +65,23 @@ class SwfWriter {
     std::uint16_t frameCount() const { return frames_; }
     // The file: header, FileAttributes where the version needs it, the tags
     // and the End tag. The frame count is the number of ShowFrame tags.
+    // Empty when `problem` has something to say.
     std::string finish() const;
+    // The first misuse, else what keeps the header from making a valid movie.
+    std::optional<FieldError> problem() const;
 
   private:
+    void trip(FieldError error);
+
     MovieHeader header_;
     std::string tags_;
     std::uint16_t frames_ = 0;
+    std::size_t tagCount_ = 0;
+    std::optional<FieldError> error_;
 };
 
-// Background colour and `frames` empty frames.
+// Background colour and `frames` empty frames; empty when the header cannot
+// make a valid movie.
 std::string simpleMovie(const MovieHeader& header, Rgb background, std::uint16_t frames);
 
 } // namespace lyr::swf
