@@ -1,10 +1,10 @@
 #include "tools/packer/Cli.h"
 
-#include "tools/packer/PayloadWriter.h"
+#include "tools/packer/Commands.h"
 #include "tools/packer/ProjectJson.h"
 #include "tools/swf/SwfWriter.h"
 
-#include "payload/PayloadLocator.h"
+#include "payload/WholeFile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -16,153 +16,6 @@ namespace {
 
 using namespace lyr::payload;
 using Json = nlohmann::ordered_json;
-
-int fail(std::ostream& err, const char* command, const FieldError& error) {
-    err << "lyrpack " << command << ": " << error << "\n";
-    return 1;
-}
-
-// Copies the runtime, then appends the payload.
-bool writeProjector(const std::filesystem::path& runtime, const Bytes& payload,
-                    const std::filesystem::path& output, FieldError& error) {
-    const FilePtr in = openFile(runtime, "rb");
-    if (!in) {
-        error = {"--runtime", std::nullopt, "cannot open " + pathToUtf8(runtime)};
-        return false;
-    }
-    FilePtr out = openFile(output, "wb");
-    if (!out) {
-        error = {"--output", std::nullopt, "cannot create " + pathToUtf8(output)};
-        return false;
-    }
-    Bytes buffer(1 << 20);
-    for (;;) {
-        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
-        if (n > 0 && std::fwrite(buffer.data(), 1, n, out.get()) != n) {
-            error = {"--output", std::nullopt, "cannot write " + pathToUtf8(output)};
-            return false;
-        }
-        if (n < buffer.size()) {
-            break;
-        }
-    }
-    if (std::ferror(in.get())) {
-        error = {"--runtime", std::nullopt, "cannot read " + pathToUtf8(runtime)};
-        return false;
-    }
-    const bool written =
-        std::fwrite(payload.data(), 1, payload.size(), out.get()) == payload.size();
-    if (std::fclose(out.release()) != 0 || !written) {
-        error = {"--output", std::nullopt, "cannot write " + pathToUtf8(output)};
-        return false;
-    }
-    return true;
-}
-
-int pack(const std::string& project, const std::string& runtime, bool sideFile,
-         const std::string& output, std::ostream& out, std::ostream& err) {
-    if (sideFile == !runtime.empty()) {
-        fail(err, "pack",
-             {"--runtime", std::nullopt, "give either --runtime <exe> or --side-file"});
-        return 2;
-    }
-    ProjectSettings settings;
-    FieldError error;
-    if (!loadProjectFile(pathFromUtf8(project), settings, error)) {
-        return fail(err, "pack", error);
-    }
-    const auto payload = buildPayload(settings, error);
-    if (!payload) {
-        return fail(err, "pack", error);
-    }
-    const std::filesystem::path outPath = pathFromUtf8(output);
-    if (sideFile) {
-        if (!writeWholeFile(outPath, *payload)) {
-            return fail(err, "pack", {"--output", std::nullopt, "cannot write " + output});
-        }
-    } else {
-        const std::filesystem::path runtimePath = pathFromUtf8(runtime);
-        // The runtime reads from the first magic in its file; one inside the
-        // runtime itself (an already packed projector) would hide the payload.
-        if (const auto existing = findPayload(runtimePath)) {
-            return fail(err, "pack",
-                        {"--runtime", *existing,
-                         "already holds the payload magic (ending here); is it a packed "
-                         "projector?"});
-        }
-        std::error_code ec;
-        if (std::filesystem::equivalent(runtimePath, outPath, ec)) {
-            return fail(err, "pack", {"--output", std::nullopt, "must not be the runtime itself"});
-        }
-        if (!writeProjector(runtimePath, *payload, outPath, error)) {
-            return fail(err, "pack", error);
-        }
-    }
-    out << "wrote " << output << " (payload " << payload->size() << " bytes, format "
-        << settings.formatVersion << ", " << settings.forms.size() << " form(s))\n";
-    return 0;
-}
-
-int inspect(const std::string& file, const std::string& extractDir, std::ostream& out,
-            std::ostream& err) {
-    const std::filesystem::path path = pathFromUtf8(file);
-    ProjectSettings settings;
-    LoadError loadError;
-    BlockOffsets blockOffsets;
-    if (!loadPayload(path, settings, loadError, &blockOffsets)) {
-        err << "lyrpack inspect: " << file << ": damaged or missing payload: " << loadError << "\n";
-        return 1;
-    }
-    ProjectDump dump;
-    FieldError error;
-    std::filesystem::path dir;
-    if (!extractDir.empty()) {
-        dir = pathFromUtf8(extractDir);
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-    }
-    if (!projectToJson(settings, FileStyle::Paths, extractDir.empty() ? nullptr : &dir, dump,
-                       error)) {
-        return fail(err, "inspect", error);
-    }
-    if (!extractDir.empty()) {
-        const std::string text = dump.settings.dump(2) + "\n";
-        if (!writeWholeFile(
-                dir / "project.json",
-                std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))) {
-            return fail(
-                err, "inspect",
-                {"--extract", std::nullopt, "cannot write " + pathToUtf8(dir / "project.json")});
-        }
-    }
-    Json report = Json::object();
-    report["recordOffset"] = findPayload(path).value_or(0);
-    report["settings"] = std::move(dump.settings);
-    report["files"] = Json::array();
-    bool damaged = false;
-    for (const StoredFileInfo& f : dump.files) {
-        Json entry = {{"field", f.field}, {"path", f.path}, {"size", f.size}};
-        if (f.packed) {
-            entry["storedSize"] = f.storedSize;
-        }
-        if (!f.problem.empty()) {
-            entry["problem"] = f.problem;
-            damaged = true;
-        }
-        report["files"].push_back(std::move(entry));
-    }
-    out << report.dump(2) << "\n";
-    for (const StoredFileInfo& f : dump.files) {
-        if (!f.problem.empty()) {
-            FieldError problem{f.field, std::nullopt, f.problem};
-            if (const auto at = blockOffsets.find(f.field); at != blockOffsets.end()) {
-                problem.offset = at->second;
-            }
-            err << "lyrpack inspect: " << file << ": damaged payload: " << problem << "\n";
-        }
-    }
-    return damaged ? 1 : 0;
-}
 
 bool parseColour(const std::string& hex, swf::Rgb& colour) {
     std::string digits = hex;
@@ -264,10 +117,10 @@ int runLyrpack(const std::vector<std::string>& args, std::ostream& out, std::ost
         return app.exit(e, out, err) == 0 ? 0 : 2;
     }
     if (packCmd->parsed()) {
-        return pack(project, runtime, sideFile, output, out, err);
+        return packCommand(project, runtime, sideFile, output, out, err);
     }
     if (inspectCmd->parsed()) {
-        return inspect(file, extractDir, out, err);
+        return inspectCommand(file, extractDir, out, err);
     }
     return writeSwf(swfOptions, out, err);
 }

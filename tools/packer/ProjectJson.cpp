@@ -1,5 +1,7 @@
 #include "tools/packer/ProjectJson.h"
 
+#include "tools/packer/DressingJson.h"
+
 #include "payload/RecordLayout.h"
 #include "payload/WholeFile.h"
 
@@ -592,7 +594,7 @@ bool projectFromJson(const Json& project, const std::filesystem::path& baseDir,
 }
 
 bool loadProjectFile(const std::filesystem::path& jsonFile, ProjectSettings& settings,
-                     FieldError& error) {
+                     FieldError& error, exe::Dressing* dressing) {
     const auto bytes = readWholeFile(jsonFile);
     if (!bytes) {
         error = FieldError{"", std::nullopt, "cannot read " + pathToUtf8(jsonFile)};
@@ -605,6 +607,9 @@ bool loadProjectFile(const std::filesystem::path& jsonFile, ProjectSettings& set
         // The parser counts the byte it stopped at from one.
         error = FieldError{"", e.byte > 0 ? e.byte - 1 : 0,
                            pathToUtf8(jsonFile) + " is not valid JSON"};
+        return false;
+    }
+    if (dressing != nullptr && !takeDressing(project, jsonFile.parent_path(), *dressing, error)) {
         return false;
     }
     return projectFromJson(project, jsonFile.parent_path(), settings, error);

@@ -6,6 +6,10 @@
 
 #include "common/FieldError.h"
 
+namespace lyr::pack::exe {
+struct Dressing;
+}
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -20,8 +24,10 @@ namespace lyr::pack {
 // format version does not store, are errors.
 bool projectFromJson(const nlohmann::ordered_json& project, const std::filesystem::path& baseDir,
                      payload::ProjectSettings& settings, FieldError& error);
+// With `dressing`, the executable's own fields (icon, versionInfo,
+// dpiAware) are read into it; without, they are unknown fields.
 bool loadProjectFile(const std::filesystem::path& jsonFile, payload::ProjectSettings& settings,
-                     FieldError& error);
+                     FieldError& error, exe::Dressing* dressing = nullptr);
 
 struct StoredFileInfo {
     std::string field;            // "forms[0].movie"

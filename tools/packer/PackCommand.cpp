@@ -1,0 +1,134 @@
+// lyrpack pack: the runtime is copied, the copy dressed (icon, version
+// resource, DPI declaration) when the project asks for it, and the payload
+// appended. Every check on the author's input comes before the output is
+// created; a failure after that removes the output again.
+#include "tools/packer/Commands.h"
+
+#include "tools/packer/PayloadWriter.h"
+#include "tools/packer/ProjectJson.h"
+#include "tools/packer/executable/Dressing.h"
+#include "tools/packer/executable/PeSignature.h"
+
+#include "payload/PayloadLocator.h"
+#include "payload/WholeFile.h"
+
+namespace lyr::pack {
+namespace {
+
+using namespace lyr::payload;
+
+const char* firstDressingField(const exe::Dressing& dressing) {
+    return dressing.icon ? "icon" : dressing.versionInfo ? "versionInfo" : "dpiAware";
+}
+
+bool appendPayload(const std::filesystem::path& output, const Bytes& payload, FieldError& error) {
+    FilePtr out = openFile(output, "ab");
+    const bool written =
+        out && std::fwrite(payload.data(), 1, payload.size(), out.get()) == payload.size();
+    if (!out || std::fclose(out.release()) != 0 || !written) {
+        error = {"--output", std::nullopt, "cannot write " + pathToUtf8(output)};
+        return false;
+    }
+    return true;
+}
+
+// The checks that need the runtime; the edits that dress its copy.
+std::optional<exe::ResourceEdits> checkRuntime(const std::filesystem::path& runtime,
+                                               const exe::Dressing& dressing, FieldError& error) {
+    // The runtime reads from the first magic in its file; one inside the
+    // runtime itself (an already packed projector) would hide the payload.
+    if (const auto existing = findPayload(runtime)) {
+        error = {"--runtime", *existing,
+                 "already holds the payload magic (ending here); is it a packed projector?"};
+        return std::nullopt;
+    }
+    const auto bytes = readWholeFile(runtime);
+    if (!bytes) {
+        error = {"--runtime", std::nullopt, "cannot read " + pathToUtf8(runtime)};
+        return std::nullopt;
+    }
+    if (const auto table = exe::readCertificateTable(*bytes); table && table->size != 0) {
+        error = {"--runtime", table->offset,
+                 "is signed (its signature starts here); appending the payload would break the "
+                 "signature: pack the unsigned runtime, then sign the projector"};
+        return std::nullopt;
+    }
+    if (dressing.empty()) {
+        return exe::ResourceEdits{};
+    }
+    const auto resources = exe::openResources(runtime);
+    if (!resources) {
+        error = {firstDressingField(dressing), std::nullopt,
+                 "needs a Windows executable as the runtime, and " + pathToUtf8(runtime) +
+                     " is not one"};
+        return std::nullopt;
+    }
+    return exe::planDressing(*resources, dressing, error);
+}
+
+bool writeProjector(const std::filesystem::path& runtime, const exe::ResourceEdits& edits,
+                    const Bytes& payload, const std::filesystem::path& output, FieldError& error) {
+    const auto bytes = readWholeFile(runtime);
+    if (!bytes) {
+        error = {"--runtime", std::nullopt, "cannot read " + pathToUtf8(runtime)};
+        return false;
+    }
+    if (!writeWholeFile(output, *bytes)) {
+        error = {"--output", std::nullopt, "cannot write " + pathToUtf8(output)};
+        return false;
+    }
+    if ((!edits.empty() && !exe::applyResourceEdits(output, edits, error)) ||
+        !appendPayload(output, payload, error)) {
+        std::error_code ec;
+        std::filesystem::remove(output, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int packCommand(const std::string& project, const std::string& runtime, bool sideFile,
+                const std::string& output, std::ostream& out, std::ostream& err) {
+    if (sideFile == !runtime.empty()) {
+        fail(err, "pack",
+             {"--runtime", std::nullopt, "give either --runtime <exe> or --side-file"});
+        return 2;
+    }
+    ProjectSettings settings;
+    exe::Dressing dressing;
+    FieldError error;
+    if (!loadProjectFile(pathFromUtf8(project), settings, error, &dressing)) {
+        return fail(err, "pack", error);
+    }
+    const auto payload = buildPayload(settings, error);
+    if (!payload) {
+        return fail(err, "pack", error);
+    }
+    const std::filesystem::path outPath = pathFromUtf8(output);
+    if (sideFile) {
+        if (!dressing.empty()) {
+            return fail(err, "pack",
+                        {firstDressingField(dressing), std::nullopt,
+                         "needs --runtime: a side file has no executable of its own"});
+        }
+        if (!writeWholeFile(outPath, *payload)) {
+            return fail(err, "pack", {"--output", std::nullopt, "cannot write " + output});
+        }
+    } else {
+        const std::filesystem::path runtimePath = pathFromUtf8(runtime);
+        std::error_code ec;
+        if (std::filesystem::equivalent(runtimePath, outPath, ec)) {
+            return fail(err, "pack", {"--output", std::nullopt, "must not be the runtime itself"});
+        }
+        const auto edits = checkRuntime(runtimePath, dressing, error);
+        if (!edits || !writeProjector(runtimePath, *edits, *payload, outPath, error)) {
+            return fail(err, "pack", error);
+        }
+    }
+    out << "wrote " << output << " (payload " << payload->size() << " bytes, format "
+        << settings.formatVersion << ", " << settings.forms.size() << " form(s))\n";
+    return 0;
+}
+
+} // namespace lyr::pack
