@@ -1,0 +1,103 @@
+// lyr.Extensions.Sample: a small extension module that shows what an
+// extension can do. The movie calls it like any built-in module:
+//
+//   lyr.Extensions.Sample.echo(a, b, ...)   answers its arguments joined by ","
+//   lyr.Extensions.Sample.add(x, y)         answers the sum of two whole numbers
+//   lyr.Extensions.Sample.greet(name)       sets the movie variable
+//                                           "sampleGreeting" and calls the
+//                                           movie's onSampleGreeting(name)
+//   lyr.Extensions.Sample.ticks()           answers how many ticks it has had
+#include "sdk/ExtensionExports.h"
+#include "sdk/FormInterface.h"
+#include "sdk/ModuleMethod.h"
+#include "sdk/RuntimeModule.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A whole number from the movie's text; 0 for anything else.
+long long toNumber(const std::wstring& text) {
+    wchar_t* end = nullptr;
+    const long long value = std::wcstoll(text.c_str(), &end, 10);
+    return end != nullptr && *end == L'\0' && !text.empty() ? value : 0;
+}
+
+class Echo final : public lyr::ModuleMethod {
+  public:
+    const wchar_t* invoke(lyr::FormInterface*, const lyr::ArgumentList& arguments) override {
+        std::wstring joined;
+        for (const std::wstring& argument : arguments)
+            joined += (joined.empty() ? L"" : L",") + argument;
+        return answer(joined);
+    }
+    std::wstring name() const override { return L"echo"; }
+};
+
+class Add final : public lyr::ModuleMethod {
+  public:
+    const wchar_t* invoke(lyr::FormInterface*, const lyr::ArgumentList& arguments) override {
+        if (arguments.size() != 2)
+            return answer(L"");
+        return answer(std::to_wstring(toNumber(arguments[0]) + toNumber(arguments[1])));
+    }
+    std::wstring name() const override { return L"add"; }
+};
+
+class Greet final : public lyr::ModuleMethod {
+  public:
+    const wchar_t* invoke(lyr::FormInterface* form, const lyr::ArgumentList& arguments) override {
+        const std::wstring who = arguments.empty() ? L"" : arguments[0];
+        form->setVariable(L"sampleGreeting", L"Hello, " + who);
+        return answer(
+            form->callMovieFunction(std::wstring(L"onSampleGreeting"), who, std::wstring(L","))
+                ? L"true"
+                : L"false");
+    }
+    std::wstring name() const override { return L"greet"; }
+};
+
+class Ticks final : public lyr::ModuleMethod {
+  public:
+    explicit Ticks(const std::atomic<long long>& count) : count_(count) {}
+    const wchar_t* invoke(lyr::FormInterface*, const lyr::ArgumentList&) override {
+        return answer(std::to_wstring(count_.load()));
+    }
+    std::wstring name() const override { return L"ticks"; }
+
+  private:
+    const std::atomic<long long>& count_;
+};
+
+class SampleModule final : public lyr::RuntimeModule {
+  public:
+    SampleModule() : RuntimeModule(L"lyr", L"1.0.0", L"lyr.Extensions.Sample") {}
+    bool init() override {
+        addMethod(std::make_unique<Echo>());
+        addMethod(std::make_unique<Add>());
+        addMethod(std::make_unique<Greet>());
+        addMethod(std::make_unique<Ticks>(ticks_));
+        return true;
+    }
+    // From the runtime's poll thread, while commands run on its UI thread:
+    // the count is atomic.
+    void tick() override { ++ticks_; }
+
+  private:
+    std::atomic<long long> ticks_{0};
+};
+
+SampleModule g_sample;
+
+} // namespace
+
+LYR_EXTENSION_EXPORT std::int32_t GetNumPlugins() {
+    return 1;
+}
+
+LYR_EXTENSION_EXPORT lyr::RuntimeModule* GetPluginInstance(std::int32_t index) {
+    return index == 0 ? &g_sample : nullptr;
+}
