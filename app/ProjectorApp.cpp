@@ -221,7 +221,20 @@ void ProjectorApp::shutdown() {
     // The registry refers to the forms: it lets go of them before they go.
     RuntimeRegistry::instance().shutdown();
     forms_.destroyAll();
+    // Puts back whatever the movie locked, and lets go of the file so that
+    // the workspace can go with it.
+    kioskLibrary_.unload();
     cleanWorkspace();
+}
+
+const kiosklock::Binding* ProjectorApp::prepareKioskLibrary() {
+    if (!kioskLibrary_.entryPoints()) {
+        const auto image = resourceBytes(IDR_BIN_KIOSK);
+        if (!image || !kioskLibrary_.prepare(*image, workspace_)) {
+            return nullptr;
+        }
+    }
+    return kioskLibrary_.entryPoints();
 }
 
 void ProjectorApp::cleanWorkspace() {

@@ -8,6 +8,7 @@
 #include "forms/ApplicationMenus.h"
 #include "forms/FormList.h"
 #include "forms/FormsHost.h"
+#include "modules/kiosk/KioskLibrary.h"
 #include "payload/ProjectSettings.h"
 
 #include <windows.h>
@@ -89,6 +90,9 @@ class ProjectorApp final : public forms::FormsHost {
     std::wstring secureValue(const std::wstring& name) const;
 
     const payload::ProjectSettings& settings() const { return settings_; }
+    // Writes the BIN 140 locking library into the workspace and binds it
+    // (kiosk projects, once); null when that fails.
+    const kiosklock::Binding* prepareKioskLibrary();
     flash::FlashKit* playerKit() const { return kit_.get(); }
     ITaskbarList* taskbarList() const { return taskbarList_.get(); }
     ISpVoice* speechVoice() const { return voice_.get(); }
@@ -123,6 +127,7 @@ class ProjectorApp final : public forms::FormsHost {
     std::wstring applicationTextB_ = L"normal";
     payload::ProjectSettings settings_;
     std::vector<std::wstring> extensionFiles_;
+    modules::KioskLibrary kioskLibrary_;
     win::UniqueCom<ISpVoice> voice_;
     win::UniqueCom<ITaskbarList> taskbarList_;
     bool comInitialised_ = false;

@@ -1,0 +1,71 @@
+// Preparing the kiosk locking library: the runtime's BIN 140, written into
+// the workspace and bound, or refused for every fault of image or workspace.
+#include "modules/kiosk/KioskLibrary.h"
+#include "payload/WholeFile.h"
+#include "tests/common/TempTree.h"
+#include "tests/kiosk/KioskTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace lyr::test {
+namespace {
+
+// Turns one exported name into another of the same length in a copy of the
+// image: the library then lacks that entry point.
+payload::Bytes withoutExport(payload::Bytes image, const std::string& name) {
+    const std::string needle = name + '\0';
+    auto at = std::search(image.begin(), image.end(), needle.begin(), needle.end());
+    for (; at != image.end(); at = std::search(at + 1, image.end(), needle.begin(), needle.end()))
+        *(at + static_cast<std::ptrdiff_t>(name.size()) - 1) = '_';
+    return image;
+}
+
+TEST(KioskLibraryPreparation, FailsForEveryFaultOfTheImageOrTheWorkspace) {
+    TempTree folders;
+    folders.dir(L"work");
+    const payload::Bytes good = recordingLibrary();
+    ASSERT_FALSE(good.empty());
+    struct Case {
+        const char* name;
+        payload::Bytes image;
+        std::wstring workspace;
+        bool prepared;
+    };
+    const Case cases[] = {
+        {"the library", good, folders.path(L"work"), true},
+        {"no resource", {}, folders.path(L"work"), false},
+        {"not a library", payload::Bytes(64, 'x'), folders.path(L"work"), false},
+        {"no workspace to write to", good, folders.path(L"missing"), false},
+        {"without wlVersion", withoutExport(good, "wlVersion"), folders.path(L"work"), false},
+        {"without wlDisableKey", withoutExport(good, "wlDisableKey"), folders.path(L"work"), false},
+        {"without wlExit", withoutExport(good, "wlExit"), folders.path(L"work"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modules::KioskLibrary library;
+        EXPECT_EQ(library.prepare(c.image, c.workspace), c.prepared);
+        EXPECT_EQ(library.entryPoints() != nullptr, c.prepared);
+        if (c.prepared)
+            EXPECT_TRUE(folders.exists(L"work\\dwlGina2.dll"));
+        library.unload();
+        DeleteFileW(folders.path(L"work\\dwlGina2.dll").c_str());
+    }
+}
+
+// The runtime carries the locking library of this build as BIN 140.
+TEST(KioskLibraryResource, IsTheBuiltLibrary) {
+    HMODULE runtime = LoadLibraryExW(buildPath(LYR_RUNTIME_EXE).c_str(), nullptr,
+                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(runtime, nullptr);
+    HRSRC info = FindResourceW(runtime, MAKEINTRESOURCEW(140), L"BIN");
+    ASSERT_NE(info, nullptr);
+    const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(runtime, info)));
+    const payload::Bytes carried(data, data + SizeofResource(runtime, info));
+    EXPECT_EQ(carried, payload::readWholeFile(buildPath(LYR_KIOSKLOCK_DLL)));
+    FreeLibrary(runtime);
+}
+
+} // namespace
+} // namespace lyr::test
