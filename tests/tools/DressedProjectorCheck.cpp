@@ -8,6 +8,7 @@
 //                             prints "classIcon=..." and "exit=<code>"
 // Exit code 0 when the command could do its work; what it found is judged
 // by the script.
+#include "common/text/Utf.h"
 #include "common/win/UniqueHandle.h"
 #include "payload/WholeFile.h"
 
@@ -21,15 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::string utf8(const std::wstring& wide) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
 
 int writeIcon(const wchar_t* path) {
     const auto bytes = lyr::test::iconFile({{32, 0xFFD02040}, {16, 0xFF40D020}});
@@ -61,7 +53,8 @@ int version(const wchar_t* exe) {
         wchar_t* value = nullptr;
         if (VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value),
                            &length)) {
-            std::printf("%s=%s\n", utf8(name).c_str(), utf8(value).c_str());
+            std::printf("%s=%s\n", lyr::text::wideToUtf8(name).c_str(),
+                        lyr::text::wideToUtf8(value).c_str());
         }
     }
     return 0;

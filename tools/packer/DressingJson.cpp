@@ -25,23 +25,11 @@ std::optional<std::u16string> text16(const Json& j, const std::string& field, Fi
         error = FieldError{field, std::nullopt, "must be a text"};
         return std::nullopt;
     }
-    const std::wstring wide = lyr::text::utf8ToWide(j.get_ref<const std::string&>());
-    std::u16string text;
-    for (const wchar_t c : wide) {
-        if (c == 0) {
-            error = FieldError{field, std::nullopt, "must not contain a zero character"};
-            return std::nullopt;
-        }
-        // Only where wchar_t is UTF-32 can a character lie beyond 0xFFFF; it
-        // becomes a surrogate pair.
-        const auto code = static_cast<std::uint32_t>(c);
-        if (code > 0xFFFF) {
-            const std::uint32_t v = code - 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-        } else {
-            text.push_back(static_cast<char16_t>(code));
-        }
+    std::u16string text =
+        lyr::text::wideToUtf16(lyr::text::utf8ToWide(j.get_ref<const std::string&>()));
+    if (text.find(u'\0') != std::u16string::npos) {
+        error = FieldError{field, std::nullopt, "must not contain a zero character"};
+        return std::nullopt;
     }
     return text;
 }
@@ -112,20 +100,7 @@ std::optional<VersionInfo> readVersionInfo(const Json& j, FieldError& error) {
 }
 
 std::string utf8Of(const std::u16string& text) {
-    std::wstring wide;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if constexpr (sizeof(wchar_t) == 4) {
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-                const char16_t low = text[++i];
-                wide.push_back(
-                    static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00)));
-                continue;
-            }
-        }
-        wide.push_back(static_cast<wchar_t>(c));
-    }
-    return lyr::text::wideToUtf8(wide);
+    return lyr::text::wideToUtf8(lyr::text::utf16ToWide(text));
 }
 
 } // namespace
