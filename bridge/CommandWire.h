@@ -68,8 +68,16 @@ struct ExternalCall {
     std::wstring argumentsText;
 };
 
+// The same three pieces as views into the request.
+struct ExternalCallView {
+    std::wstring_view name;
+    std::wstring_view formIdText;
+    std::wstring_view argumentsText;
+};
+
 // Cuts an invocation request into its three pieces; a missing delimiter gives
 // an empty piece.
+ExternalCallView cutExternalCallView(std::wstring_view request);
 ExternalCall cutExternalCall(std::wstring_view request);
 
 // Replaces `out` with the arguments of an arguments text: empty when the text
@@ -79,8 +87,15 @@ void parseArguments(std::wstring_view argumentsText, ArgumentList& out);
 
 void unescapeArgument(std::wstring& argument);
 
-std::wstring escapeResult(std::wstring_view result);
+// parseArguments, then unescapeArgument on every argument, in one step.
+void parseAndUnescapeArguments(std::wstring_view argumentsText, ArgumentList& out);
 
+std::wstring escapeResult(std::wstring_view result);
+// Hands the text back as it is when there is nothing to escape.
+std::wstring takeEscapedResult(std::wstring&& result);
+
+// Replace-all of each entry in table order, in place where the replacement is
+// no longer than what it replaces.
 void applyTable(std::wstring& text, const Replacement* table, size_t count);
 
 template <size_t N> void applyTable(std::wstring& text, const Replacement (&table)[N]) {

@@ -114,7 +114,7 @@ FormInterface* RuntimeRegistry::findFormByName(std::wstring_view name) const {
 std::wstring RuntimeRegistry::handleExternalCall(std::wstring_view request) {
     // This runs inside the player's notification: nothing may escape it.
     try {
-        const wire::ExternalCall call = wire::cutExternalCall(request);
+        const wire::ExternalCallView call = wire::cutExternalCallView(request);
         return dispatchCommand(call.name, call.formIdText, call.argumentsText);
     } catch (...) {
         return {};
@@ -124,12 +124,12 @@ std::wstring RuntimeRegistry::handleExternalCall(std::wstring_view request) {
 std::wstring RuntimeRegistry::dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
                                               std::wstring_view argumentsText) {
     // The name alone: any process of the session can read the debug output,
-    // and arguments carry secret values.
-    std::wstring line;
-    line.reserve(name.size() + 1);
-    line.append(name).append(L"\n");
+    // and arguments carry secret values. The line's buffer is kept between
+    // commands.
+    thread_local std::wstring line;
+    line.assign(name).append(L"\n");
     trace_->trace(line);
-    return wire::escapeResult(answerCommand(name, formIdText, argumentsText));
+    return wire::takeEscapedResult(answerCommand(name, formIdText, argumentsText));
 }
 
 std::wstring RuntimeRegistry::answerCommand(std::wstring_view name, std::wstring_view formIdText,
@@ -159,8 +159,8 @@ std::wstring RuntimeRegistry::invokeModuleMethod(std::wstring_view name,
     const size_t dot = name.rfind(L'.');
     if (dot == std::wstring_view::npos)
         return {};
-    const std::wstring moduleName(name.substr(0, dot));
-    const std::wstring methodName(name.substr(dot + 1));
+    const std::wstring_view moduleName = name.substr(0, dot);
+    const std::wstring_view methodName = name.substr(dot + 1);
 
     RuntimeModule* module = nullptr;
     {
@@ -168,7 +168,7 @@ std::wstring RuntimeRegistry::invokeModuleMethod(std::wstring_view name,
         const auto it = modules_.find(moduleName);
         if (it == modules_.end()) {
             lock.unlock();
-            showRuntimeError(L"Error: couldn't locate runtime module: " + moduleName);
+            showRuntimeError(L"Error: couldn't locate runtime module: " + std::wstring(moduleName));
             return {};
         }
         module = it->second;
@@ -178,15 +178,13 @@ std::wstring RuntimeRegistry::invokeModuleMethod(std::wstring_view name,
 
     ModuleMethod* method = module->findMethod(methodName);
     if (method == nullptr) {
-        showRuntimeError(L"Error: couldn't locate method '" + methodName +
-                         L"' in runtime module: " + moduleName);
+        showRuntimeError(L"Error: couldn't locate method '" + std::wstring(methodName) +
+                         L"' in runtime module: " + std::wstring(moduleName));
         return {};
     }
 
     ArgumentList arguments;
-    wire::parseArguments(argumentsText, arguments);
-    for (auto& argument : arguments)
-        wire::unescapeArgument(argument);
+    wire::parseAndUnescapeArguments(argumentsText, arguments);
 
     FormInterface* form = findFormById(TextUtil::toInt(formIdText));
     if (form == nullptr)

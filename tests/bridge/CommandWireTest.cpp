@@ -1,4 +1,7 @@
 #include "bridge/CommandWire.h"
+#include "bridge/TextUtil.h"
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,64 @@ TEST(EscapeResult, EscapesAngleBracketsAndQuotesButNotAmpersands) {
 
 // A request of a few megabytes goes through whole; a quadratic pass would not
 // finish within the test's time limit.
+// The decoding written the plain way: the whole tail, then every table entry
+// as a replace-all over each text. The wire's own decoding must agree with it
+// on any input, however the escapes overlap.
+std::vector<std::wstring> decodedThePlainWay(std::wstring_view argumentsText) {
+    std::vector<std::wstring> out;
+    size_t marker = argumentsText.find(kEscapedArgumentMarker);
+    size_t size = kEscapedArgumentMarker.size();
+    if (marker == std::wstring_view::npos) {
+        marker = argumentsText.find(kArgumentMarker);
+        size = kArgumentMarker.size();
+    }
+    if (marker == std::wstring_view::npos)
+        return out;
+    std::wstring tail(argumentsText.substr(marker + size));
+    TextUtil::replaceAll(tail, kEscapedQuote, L"");
+    TextUtil::split(tail, L",", out);
+    for (auto& piece : out) {
+        for (const Replacement& r : kArgumentPieceTable)
+            TextUtil::replaceAll(piece, r.find, r.replacement);
+        for (const Replacement& r : kArgumentUnescapeTable)
+            TextUtil::replaceAll(piece, r.find, r.replacement);
+    }
+    return out;
+}
+
+std::wstring escapedThePlainWay(std::wstring text) {
+    for (const Replacement& r : kResultEscapeTable)
+        TextUtil::replaceAll(text, r.find, r.replacement);
+    return text;
+}
+
+TEST(CommandWireDecoding, AgreesWithPlainReplaceAllOnOverlappingEscapes) {
+    // Fragments of every escape, so that random joins make overlaps, escapes
+    // split by a removed quote, and escapes formed by a replacement.
+    const std::wstring_view fragments[] = {
+        L"&quot;", L"&qu",     L"ot;",     L"&apos;", L"&ap",      L"@co@",
+        L"@dq@",   L"@q@c@q@", L"@c@q@c@", L"@c@",    L"@q@",      L"@",
+        L"c",      L"q",       L"\\",      L"\"",     L"&lt;",     L"&gt;",
+        L"&l",     L"t;",      L"@amp@",   L"@am",    L"p@",       L",",
+        L"x",      L"<",       L">",       L"&",      L"<{pell}>", L"&lt;{pell}&gt;"};
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<size_t> pick(0, std::size(fragments) - 1);
+    std::uniform_int_distribution<int> length(0, 14);
+    for (int round = 0; round < 20000; ++round) {
+        std::wstring text = round % 2 ? L"&lt;{pell}&gt;" : L"<{pell}>";
+        for (int i = length(random); i > 0; --i)
+            text += fragments[pick(random)];
+
+        ArgumentList arguments;
+        parseArguments(text, arguments);
+        for (auto& argument : arguments)
+            unescapeArgument(argument);
+        ASSERT_EQ(arguments, decodedThePlainWay(text)) << text;
+        ASSERT_EQ(escapeResult(text), escapedThePlainWay(text)) << text;
+        ASSERT_EQ(takeEscapedResult(std::wstring(text)), escapedThePlainWay(text)) << text;
+    }
+}
+
 TEST(CommandWireLongInput, CutsAndParsesMegabyteRequests) {
     constexpr size_t kArguments = 200000;
     std::wstring arguments = L"&lt;{pell}&gt;";
