@@ -3,6 +3,7 @@
 // on a form whose operations each note their own slot and arguments, so two
 // neighbours of the same signature that swapped places are told apart.
 #include "sdk/FormInterface.h"
+#include "tests/support/SlotCall.h"
 
 #include <gtest/gtest.h>
 
@@ -150,25 +151,7 @@ class SlotNotingForm final : public FormInterface {
     bool sendByVariable(S f, S a) override { return note(104, f, a), true; }
 };
 
-// With the GCC/Clang C++ ABI the destructor takes two entries, so slot n is
-// entry n + 1; 32-bit member functions use the thiscall convention, and a
-// reference travels as a pointer.
-#if defined(__i386__)
-#define LYR_MEMBER_CALL __attribute__((thiscall))
-#else
-#define LYR_MEMBER_CALL
-#endif
-
-template <typename Result, typename... Args>
-#if defined(__clang__)
-__attribute__((no_sanitize("function"))) // the call's type is the extension's view
-#endif
-Result
-callSlot(FormInterface* form, int slot, Args... args) {
-    using Entry = Result(LYR_MEMBER_CALL*)(FormInterface*, Args...);
-    void** table = *reinterpret_cast<void***>(form);
-    return reinterpret_cast<Entry>(table[slot + 1])(form, args...);
-}
+using test::callSlot;
 
 class SlotCall : public ::testing::Test {
   protected:

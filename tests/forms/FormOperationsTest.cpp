@@ -7,6 +7,7 @@
 #include "forms/FormShape.h"
 #include "forms/Placement.h"
 #include "payload/WholeFile.h"
+#include "tests/support/SlotCall.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/PngBytes.h"
 
@@ -31,22 +32,7 @@ class FormOpsTest : public FormsTest {
 
 // --- the binary interface --------------------------------------------------
 
-// How an extension module compiled elsewhere reaches a form: through the
-// table of virtual functions, by position. With the GCC/Clang C++ ABI the
-// destructor takes two entries, so slot n is entry n + 1; 32-bit member
-// functions use the thiscall convention.
-#if defined(__i386__)
-#define LYR_MEMBER_CALL __attribute__((thiscall))
-#else
-#define LYR_MEMBER_CALL
-#endif
-
-template <typename Result, typename... Args>
-Result callSlot(FormInterface* form, int slot, Args... args) {
-    using Entry = Result(LYR_MEMBER_CALL*)(FormInterface*, Args...);
-    void** table = *reinterpret_cast<void***>(form);
-    return reinterpret_cast<Entry>(table[slot + 1])(form, args...);
-}
+using lyr::test::callSlot;
 
 TEST_F(FormOpsTest, ExtensionsReachEveryOperationByItsSlot) {
     auto definition = formDefinition(scriptedMovie(10, {}), L"slots");
