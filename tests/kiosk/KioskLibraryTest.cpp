@@ -47,8 +47,9 @@ TEST(KioskLibraryPreparation, FailsForEveryFaultOfTheImageOrTheWorkspace) {
         modules::KioskLibrary library;
         EXPECT_EQ(library.prepare(c.image, c.workspace), c.prepared);
         EXPECT_EQ(library.entryPoints() != nullptr, c.prepared);
-        if (c.prepared)
+        if (c.prepared) {
             EXPECT_TRUE(folders.exists(L"work\\dwlGina2.dll"));
+        }
         library.unload();
         DeleteFileW(folders.path(L"work\\dwlGina2.dll").c_str());
     }
