@@ -5,6 +5,7 @@
 #include "app/Workspace.h"
 #include "bridge/RuntimeRegistry.h"
 #include "common/SystemHelper.h"
+#include "common/win/PictureBitmap.h"
 #include "flashhost/standin/StandInKit.h"
 #include "forms/Form.h"
 #include "payload/PayloadLocator.h"
@@ -183,9 +184,34 @@ void ProjectorApp::showContextMenu(forms::Form&, POINT at) {
     }
 }
 
-// The splash picture and the tray icon are not part of this runtime yet:
-// their hooks leave the forms working without them.
-void ProjectorApp::showSplash(forms::Form&) {}
+// Runs inside the main form's window creation: the main window exists, its
+// movie does not yet.
+void ProjectorApp::showSplash(forms::Form& mainForm) {
+    if (!settings_.splashEnabled) {
+        return;
+    }
+    const auto content = settings_.splashPictureContent();
+    if (!content) {
+        return;
+    }
+    const auto picture = win::decodePicture(*content);
+    if (!picture) {
+        return;
+    }
+    const POINT origin =
+        splashOrigin(GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN),
+                     settings_.splashWidth, settings_.splashHeight);
+    const RECT at{origin.x, origin.y, origin.x + settings_.splashWidth,
+                  origin.y + settings_.splashHeight};
+    if (splash_.create(*picture, settings_.splashDuration, mainForm.window(), instance_, at,
+                       &mainForm)) {
+        splash_.waitUntilDone();
+    }
+    splash_.destroy();
+}
+
+// The tray icon is not part of this runtime yet: its hooks leave the forms
+// working without it.
 void ProjectorApp::trayNotification(WPARAM, LPARAM) {}
 void ProjectorApp::showTrayIcon() {}
 void ProjectorApp::removeTrayIcon() {}

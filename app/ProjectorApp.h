@@ -3,6 +3,7 @@
 // start-up, the main loop and shutdown on the user-interface thread.
 #pragma once
 
+#include "app/SplashWindow.h"
 #include "common/win/UniqueHandle.h"
 #include "flashhost/FlashHost.h"
 #include "forms/ApplicationMenus.h"
@@ -112,6 +113,7 @@ class ProjectorApp final : public forms::FormsHost {
     HWND hostWindow_ = nullptr;
     HWND mainWindow() const;
     forms::ApplicationMenus menus_;
+    SplashWindow splash_;
     std::wstring currentDirectory_;
     std::wstring workspace_;
     std::wstring title_;
