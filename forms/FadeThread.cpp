@@ -69,6 +69,9 @@ void Form::fadeThreadRun() {
                 outStarted = true;
                 last = timeGetTime();
                 accumulated = 0;
+                // From what the window shows: a form that never faded in
+                // would otherwise vanish at once.
+                currentOpacity_ = appliedOpacity_.load();
             }
             if (outStarted && !outDone) {
                 if (const int steps = dueSteps(fadeStepTime_.load())) {

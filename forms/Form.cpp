@@ -430,6 +430,7 @@ void Form::setOpacity(const std::wstring& opacity) {
 }
 
 bool Form::setOpacityValue(int value) {
+    appliedOpacity_ = value & 0xFF;
     if (transparent) {
         player_->setHostAlpha(value & 0xFF);
         return true;

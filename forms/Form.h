@@ -261,6 +261,8 @@ class Form final : public FormInterface {
     std::atomic<unsigned> fadeStepTime_{0};
     std::atomic<int> finalOpacity_{0};
     std::atomic<int> currentOpacity_{0};
+    // What the window shows now, whoever set it; a fade-out starts from it.
+    std::atomic<int> appliedOpacity_{255};
     std::atomic<bool> ready_{false};
     std::atomic<bool> closeRequested_{false};
     std::atomic<bool> quit_{false};

@@ -500,9 +500,9 @@ TEST_F(FormEventsTest, TrayCallbackAndBalloonClick) {
               (std::vector<std::wstring>{var({L"onBalloonClicked", L""})}));
 }
 
-TEST_F(FormEventsTest, FileDropSendsThePathsInOrder) {
-    Form& form = makeEventForm(1);
-    const std::wstring files[] = {L"C:\\data\\one.txt", L"D:\\two words.bin"};
+// A dropped file set as the shell hands it over: DROPFILES with wide paths,
+// each ended by a zero, the list ended by another.
+HDROP shellDrop(const std::vector<std::wstring>& files) {
     std::wstring list;
     for (const auto& f : files)
         list.append(f).push_back(L'\0');
@@ -515,14 +515,34 @@ TEST_F(FormEventsTest, FileDropSendsThePathsInOrder) {
     memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(),
            list.size() * sizeof(wchar_t));
     GlobalUnlock(drop);
+    return static_cast<HDROP>(drop);
+}
 
-    SendMessageW(form.window(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+TEST_F(FormEventsTest, FileDropSendsThePathsInOrder) {
+    Form& form = makeEventForm(1);
+    form.enableFileDrop();
+    SendMessageW(form.window(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(shellDrop({L"C:\\data\\one.txt", L"D:\\two words.bin"})),
+                 0);
     EXPECT_EQ(
         transcript.deliveries(),
         (std::vector<std::wstring>{
             var({L"onDragDrop", L"C:\\data\\one.txt|D:\\two words.bin"}),
             record(L"DragDrop", L"files<{p}>[\"C:\\\\data\\\\one.txt\",\"D:\\\\two words.bin\"]"),
         }));
+
+    // Posted, as the shell does at the end of a drag: three files, one event.
+    transcript.clear();
+    PostMessageW(
+        form.window(), WM_DROPFILES,
+        reinterpret_cast<WPARAM>(shellDrop({L"Z:\\b.txt", L"Z:\\a.txt", L"Z:\\c d\\e.png"})), 0);
+    pump();
+    EXPECT_EQ(transcript.deliveries(),
+              (std::vector<std::wstring>{
+                  var({L"onDragDrop", L"Z:\\b.txt|Z:\\a.txt|Z:\\c d\\e.png"}),
+                  record(L"DragDrop",
+                         L"files<{p}>[\"Z:\\\\b.txt\",\"Z:\\\\a.txt\",\"Z:\\\\c d\\\\e.png\"]"),
+              }));
 }
 
 TEST_F(FormEventsTest, MaximizeMinimizeRestoreOperationsTellTheMovie) {

@@ -13,6 +13,9 @@
 
 #include <commctrl.h>
 
+#include <mmsystem.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace lyr::forms::test {
@@ -685,6 +688,83 @@ TEST_F(FormOpsTest, LayeredFormsFadeInToTheirFinalOpacity) {
     EXPECT_EQ(layeredAlpha(still.window()), 44);
     still.setOpacity(L"-1");
     EXPECT_EQ(layeredAlpha(still.window()), 255);
+}
+
+// The opacity as it changes, sampled every few milliseconds while the
+// messages are served, until `done` or five seconds passed.
+struct OpacitySample {
+    DWORD atMs;
+    int alpha;
+};
+template <typename Done> std::vector<OpacitySample> sampleOpacity(HWND window, Done done) {
+    std::vector<OpacitySample> samples;
+    const DWORD start = timeGetTime();
+    while (timeGetTime() - start < 5000) {
+        samples.push_back({timeGetTime() - start, layeredAlpha(window)});
+        if (done())
+            break;
+        pump();
+        Sleep(3);
+    }
+    return samples;
+}
+
+int distinctValues(const std::vector<OpacitySample>& samples) {
+    std::vector<int> seen;
+    for (const auto& s : samples)
+        if (std::find(seen.begin(), seen.end(), s.alpha) == seen.end())
+            seen.push_back(s.alpha);
+    return static_cast<int>(seen.size());
+}
+
+TEST_F(FormOpsTest, FadesArePacedByTheStepTime) {
+    // One step of opacity per 4 ms: 0 to 200 cannot take less than 800 ms
+    // however late the thread wakes, and passes through many values.
+    auto definition = formDefinition(scriptedMovie(10, {}), L"main");
+    definition.shapeKind = 1;
+    definition.finalOpacity = 200;
+    definition.fadeIn = 1;
+    definition.fadeOut = 1;
+    definition.fadeStepTime = 4;
+    Form& main = makeForm(0, definition);
+    ASSERT_TRUE(created);
+    const auto in =
+        sampleOpacity(main.window(), [&] { return layeredAlpha(main.window()) == 200; });
+    ASSERT_EQ(in.back().alpha, 200) << "the fade-in ends at the final opacity";
+    EXPECT_GE(in.back().atMs + 20, 800u) << "paced by elapsed time";
+    EXPECT_GE(distinctValues(in), 10) << "a fade, not a jump";
+    for (size_t i = 1; i < in.size(); ++i)
+        ASSERT_GE(in[i].alpha, in[i - 1].alpha) << "at " << in[i].atMs << " ms";
+
+    main.closeApplication();
+    const auto out = sampleOpacity(main.window(), [&] { return main.quitRequested(); });
+    ASSERT_TRUE(main.quitRequested());
+    EXPECT_GE(distinctValues(out), 10);
+    // Down to nothing, then the hidden window gets its final opacity back.
+    for (size_t i = 1; i + 1 < out.size(); ++i)
+        ASSERT_LE(out[i].alpha, out[i - 1].alpha) << "at " << out[i].atMs << " ms";
+    EXPECT_GE(out.back().atMs + 20, 800u);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(layeredAlpha(main.window()), 200);
+}
+
+TEST_F(FormOpsTest, FadeOutStartsFromTheOpacityShown) {
+    // No fade-in: the form shows its final opacity from the start, and the
+    // fade-out still passes through the values below it.
+    auto definition = formDefinition(scriptedMovie(10, {}), L"main");
+    definition.shapeKind = 1;
+    definition.finalOpacity = 150;
+    definition.fadeOut = 1;
+    definition.fadeStepTime = 3;
+    Form& main = makeForm(0, definition);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(layeredAlpha(main.window()), 150);
+    main.setOpacity(L"120"); // the movie's own change counts too
+    main.closeApplication();
+    const auto out = sampleOpacity(main.window(), [&] { return main.quitRequested(); });
+    ASSERT_TRUE(main.quitRequested());
+    EXPECT_GE(distinctValues(out), 10);
+    EXPECT_GE(out.back().atMs + 20, 360u) << "120 steps of 3 ms";
 }
 
 TEST_F(FormOpsTest, MainFormFadesOutBeforeTheProgramEnds) {
