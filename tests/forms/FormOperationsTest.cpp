@@ -718,8 +718,8 @@ int distinctValues(const std::vector<OpacitySample>& samples) {
 }
 
 TEST_F(FormOpsTest, FadesArePacedByTheStepTime) {
-    // One step of opacity per 4 ms: 0 to 200 cannot take less than 800 ms
-    // however late the thread wakes, and passes through many values.
+    // One step of opacity per 4 ms: 200 steps cannot take less than 800 ms
+    // however late the thread wakes, and pass through many values.
     auto definition = formDefinition(scriptedMovie(10, {}), L"main");
     definition.shapeKind = 1;
     definition.finalOpacity = 200;
@@ -731,7 +731,10 @@ TEST_F(FormOpsTest, FadesArePacedByTheStepTime) {
     const auto in =
         sampleOpacity(main.window(), [&] { return layeredAlpha(main.window()) == 200; });
     ASSERT_EQ(in.back().alpha, 200) << "the fade-in ends at the final opacity";
-    EXPECT_GE(in.back().atMs + 20, 800u) << "paced by elapsed time";
+    // The fade may have begun before the first sample: what is left of it
+    // after that sample still needs its steps' time.
+    EXPECT_GE(in.back().atMs - in.front().atMs + 20, (200u - in.front().alpha) * 4)
+        << "paced by elapsed time; first sample " << in.front().alpha;
     EXPECT_GE(distinctValues(in), 10) << "a fade, not a jump";
     for (size_t i = 1; i < in.size(); ++i)
         ASSERT_GE(in[i].alpha, in[i - 1].alpha) << "at " << in[i].atMs << " ms";
@@ -741,9 +744,12 @@ TEST_F(FormOpsTest, FadesArePacedByTheStepTime) {
     ASSERT_TRUE(main.quitRequested());
     EXPECT_GE(distinctValues(out), 10);
     // Down to nothing, then the hidden window gets its final opacity back.
-    for (size_t i = 1; i + 1 < out.size(); ++i)
-        ASSERT_LE(out[i].alpha, out[i - 1].alpha) << "at " << out[i].atMs << " ms";
-    EXPECT_GE(out.back().atMs + 20, 800u);
+    auto fading = out;
+    while (fading.size() > 1 && fading.back().alpha == 200)
+        fading.pop_back();
+    for (size_t i = 1; i < fading.size(); ++i)
+        ASSERT_LE(fading[i].alpha, fading[i - 1].alpha) << "at " << fading[i].atMs << " ms";
+    EXPECT_GE(out.back().atMs + 20, 800u) << "200 steps of 4 ms";
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(layeredAlpha(main.window()), 200);
 }
