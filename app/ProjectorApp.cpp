@@ -1,5 +1,6 @@
 #include "app/ProjectorApp.h"
 
+#include "app/AppModuleHost.h"
 #include "app/BridgePlatform.h"
 #include "app/PasswordPrompt.h"
 #include "app/Workspace.h"
@@ -8,6 +9,7 @@
 #include "common/win/PictureBitmap.h"
 #include "flashhost/standin/StandInKit.h"
 #include "forms/Form.h"
+#include "modules/BuiltInModules.h"
 #include "payload/PayloadLocator.h"
 #include "resources/ResourceIds.h"
 
@@ -57,6 +59,10 @@ bool ProjectorApp::init(HINSTANCE instance, HWND hostWindow) {
     }
     screensaverMode_ = settings_.isScreensaver();
     kioskMode_ = settings_.isKiosk();
+    if (screensaverMode_ && !hostWindow_ &&
+        !screensaver_.begin(instance_, settings_.title, hostWindow_)) {
+        return true; // the settings box was shown, or the preview has no window
+    }
     registerFormClass();
     if (!loadPlayerCode()) {
         return false;
@@ -78,6 +84,9 @@ bool ProjectorApp::init(HINSTANCE instance, HWND hostWindow) {
         return false;
     }
     title_ = settings_.title;
+    if (!modules_.registerAll(appModuleHost(), startMode())) {
+        return false;
+    }
     if (!createSettingsForms()) {
         return false;
     }
@@ -210,22 +219,25 @@ void ProjectorApp::showSplash(forms::Form& mainForm) {
     splash_.destroy();
 }
 
-// The tray icon is not part of this runtime yet: its hooks leave the forms
-// working without it.
-void ProjectorApp::trayNotification(WPARAM, LPARAM) {}
+
+void ProjectorApp::trayNotification(WPARAM iconId, LPARAM mouseMessage) {
+    HWND window = mainWindow();
+    if (iconId != TrayIcon::kIconId || !window) {
+        return;
+    }
+    if (mouseMessage == WM_LBUTTONDBLCLK) {
+        SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+}
 void ProjectorApp::showTrayIcon() {}
-void ProjectorApp::removeTrayIcon() {}
+void ProjectorApp::removeTrayIcon() {
+    tray_.remove();
+}
 void ProjectorApp::setTrayIcon(const std::wstring&) {}
 void ProjectorApp::setTrayTooltip(const std::wstring&) {}
 void ProjectorApp::showBalloon(const std::wstring&, const std::wstring&, const std::wstring&, int,
                                const std::wstring& tag) {
     balloonTag_ = tag;
-}
-
-void ProjectorApp::minimizeApplication(int) {
-    if (HWND window = mainWindow()) {
-        ShowWindow(window, SW_MINIMIZE);
-    }
 }
 
 void ProjectorApp::runMessageLoop() {
@@ -244,12 +256,15 @@ void ProjectorApp::runMessageLoop() {
 void ProjectorApp::shutdown() {
     removeTrayIcon();
     voice_.reset();
+    // The timers stop before the forms they tick on go.
+    modules_.release();
     // The registry refers to the forms: it lets go of them before they go.
     RuntimeRegistry::instance().shutdown();
     forms_.destroyAll();
     // Puts back whatever the movie locked, and lets go of the file so that
     // the workspace can go with it.
     kioskLibrary_.unload();
+    screensaver_.end();
     cleanWorkspace();
 }
 

@@ -4,12 +4,15 @@
 #pragma once
 
 #include "app/SplashWindow.h"
+#include "app/TrayIcon.h"
 #include "common/win/UniqueHandle.h"
 #include "flashhost/FlashHost.h"
 #include "forms/ApplicationMenus.h"
 #include "forms/FormList.h"
 #include "forms/FormsHost.h"
 #include "modules/kiosk/KioskLibrary.h"
+#include "modules/BuiltInModules.h"
+#include "modules/screensaver/ScreensaverSession.h"
 #include "payload/ProjectSettings.h"
 
 #include <windows.h>
@@ -44,6 +47,7 @@ class ProjectorApp final : public forms::FormsHost {
     bool hasMainForm() const { return forms_.mainForm() != nullptr; }
 
     int exitCode() const { return exitCode_; }
+    void setExitCode(int code) { exitCode_ = code; }
     void exitWithCode(int code);
     void setTopmost(bool on);
     void setTitle(const std::wstring& title);
@@ -65,6 +69,10 @@ class ProjectorApp final : public forms::FormsHost {
     RuntimeRegistry& registry() override;
     void showSplash(forms::Form& mainForm) override;
     void minimizeApplication(int formId) override;
+    // Restores every form, then tells the main form's movie.
+    void restoreAllForms();
+    // Whether minimising hides the application in the notification area.
+    void setMinimizeToTray(bool on) { minimizeToTray_ = on; }
     void trayNotification(WPARAM iconId, LPARAM mouseMessage) override;
     std::wstring balloonTag() const override { return balloonTag_; }
     void showContextMenu(forms::Form& form, POINT screenPoint) override;
@@ -124,6 +132,12 @@ class ProjectorApp final : public forms::FormsHost {
     std::unique_ptr<flash::FlashKit> kit_;
     forms::FormList forms_;
     std::wstring balloonTag_;
+    TrayIcon tray_;
+    modules::ScreensaverSession screensaver_;
+    modules::BuiltInModules modules_;
+    // Never set by this runtime: the tooltip of the icon of a minimised application.
+    std::wstring trayTip_;
+    bool minimizeToTray_ = false;
     std::wstring modalResult_;
     std::wstring applicationTextA_ = L"normal";
     std::wstring applicationTextB_ = L"normal";

@@ -25,6 +25,7 @@ class FormList {
     // The id for the next form; every call uses one up, also when the form
     // then fails.
     int takeNextId() { return nextId_++; }
+    int nextId() const { return nextId_; }
 
     Form* mainForm() const { return main_; }
     Form* find(int id) const;

@@ -138,9 +138,13 @@ LRESULT Form::onFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return byDefault();
 
     case WM_SYSCOMMAND:
-        if (wParam == SC_MINIMIZE)
+        if (wParam == SC_MINIMIZE) {
+            // The application's minimise does the minimising: by default the
+            // system would show a main window hidden in the tray again.
             app_.minimizeApplication(id_);
-        else if (wParam == SC_MAXIMIZE)
+            return 0;
+        }
+        if (wParam == SC_MAXIMIZE)
             events::formMaximize(*this, currentSize());
         else if (wParam == SC_RESTORE)
             events::formRestore(*this, currentSize());

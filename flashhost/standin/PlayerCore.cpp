@@ -431,6 +431,9 @@ void PlayerCore::runDueActions() {
     for (std::size_t i = 0; i < script_.actions.size(); ++i) {
         if (fired_[i] || script_.actions[i].frame > state_.framesShown)
             continue;
+        if (script_.actions[i].kind == swf::ScriptActionKind::WaitFor &&
+            !sink_.fetch(scriptText(script_.actions[i].texts[0])))
+            break; // the gate is closed: later actions wait too
         if (!announced) {
             record("frame", {number(state_.framesShown)});
             announced = true;
@@ -490,6 +493,9 @@ void PlayerCore::perform(const swf::ScriptAction& action) {
     }
     case Kind::LoadBridged:
         loadBridged();
+        break;
+    case Kind::WaitFor:
+        record("waited", {scriptText(t[0])});
         break;
     }
 }

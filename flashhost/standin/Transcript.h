@@ -28,6 +28,7 @@
 //   base <path>    flashvars <text>    rightbutton 0|1    alpha <0..255>
 //   resource     <url>  ok <bytes> <crc32 hex> | fail  -- the movie requested a resource
 //   fscommand    <command> <args>
+//   waited       <path>   -- a waiting action found its file; later actions go on
 //   close | quit <code> | scriptdone | destroy
 #pragma once
 

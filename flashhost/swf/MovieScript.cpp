@@ -25,6 +25,7 @@ std::optional<TextCount> textCountOf(std::uint8_t kind) {
     case ScriptActionKind::RawCall:
     case ScriptActionKind::Fetch:
     case ScriptActionKind::Quit:
+    case ScriptActionKind::WaitFor:
         return TextCount{1, 1};
     case ScriptActionKind::Expose:
     case ScriptActionKind::LoadMovie:
@@ -122,6 +123,10 @@ ScriptAction ScriptAction::quit(std::uint32_t frame, int exitCode) {
 }
 ScriptAction ScriptAction::loadBridged(std::uint32_t frame) {
     return {ScriptActionKind::LoadBridged, frame, {}};
+}
+
+ScriptAction ScriptAction::waitFor(std::uint32_t frame, std::string path) {
+    return {ScriptActionKind::WaitFor, frame, {std::move(path)}};
 }
 
 std::optional<int> parseScriptInteger(const std::string& text) {

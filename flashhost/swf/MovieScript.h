@@ -28,6 +28,7 @@ enum class ScriptActionKind : std::uint8_t {
     Close = 7,       // (none): asks the player's form to close
     Quit = 8,        // exit code (decimal): ends the message loop
     LoadBridged = 9, // (none): loads "~swd" + (form id + 1) + ".dat" beside this movie
+    WaitFor = 10,    // path: this and every later action wait until the file exists
 };
 
 struct ScriptAction {
@@ -45,6 +46,7 @@ struct ScriptAction {
     static ScriptAction close(std::uint32_t frame);
     static ScriptAction quit(std::uint32_t frame, int exitCode);
     static ScriptAction loadBridged(std::uint32_t frame);
+    static ScriptAction waitFor(std::uint32_t frame, std::string path);
 
     bool operator==(const ScriptAction&) const = default;
 };

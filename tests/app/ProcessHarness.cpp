@@ -109,12 +109,15 @@ std::wstring environmentBlock(const std::map<std::wstring, std::wstring>& overri
 
 ChildProcess::ChildProcess(const fs::path& program, const fs::path& workingDir,
                            const fs::path& tempDir,
-                           const std::map<std::wstring, std::wstring>& extraEnvironment) {
+                           const std::map<std::wstring, std::wstring>& extraEnvironment,
+                           const std::wstring& arguments) {
     auto overrides = extraEnvironment;
     overrides[L"TEMP"] = tempDir.wstring();
     overrides[L"TMP"] = tempDir.wstring();
     std::wstring env = environmentBlock(overrides);
     std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+    if (!arguments.empty())
+        commandLine += L" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};

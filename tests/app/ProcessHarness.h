@@ -50,9 +50,11 @@ std::vector<std::uint8_t> readFile(const fs::path& path);
 class ChildProcess {
   public:
     // Starts the program in `workingDir` with TEMP and TMP pointing to
-    // `tempDir`, plus the extra variables.
+    // `tempDir`, plus the extra variables; `arguments` follow the quoted
+    // program path on the command line.
     ChildProcess(const fs::path& program, const fs::path& workingDir, const fs::path& tempDir,
-                 const std::map<std::wstring, std::wstring>& extraEnvironment = {});
+                 const std::map<std::wstring, std::wstring>& extraEnvironment = {},
+                 const std::wstring& arguments = {});
     bool started() const { return process_.valid(); }
     DWORD id() const { return id_; }
     // The exit code, or nothing when it did not end in time (it is then killed).

@@ -3,6 +3,7 @@
 // through the bridge files. Judged by the player transcript, the workspace
 // while it runs, the exit code and what is left afterwards.
 #include "tests/app/ProcessHarness.h"
+#include "tests/app/ScriptedProject.h"
 
 #include "common/text/Utf.h"
 #include "tests/support/TranscriptReader.h"
@@ -12,46 +13,12 @@
 
 #include <shlobj.h>
 
-#include <functional>
-#include <thread>
-
 using namespace std::chrono_literals;
 
 namespace lyr::test {
 namespace {
 
 using swf::ScriptAction;
-
-std::vector<std::uint8_t> scripted(std::uint8_t version, std::vector<ScriptAction> actions) {
-    swf::MovieScript script;
-    script.formId = "000000";
-    script.actions = std::move(actions);
-    swf::ScriptedMovieSpec params;
-    params.header.version = version;
-    params.header.width = 320;
-    params.header.height = 240;
-    params.header.frameRate = 24;
-    params.frames = 2;
-    std::string bytes = swf::writeScriptedMovie(params, script);
-    return {bytes.begin(), bytes.end()};
-}
-
-payload::FormDefinition form(std::wstring name, std::vector<std::uint8_t> movie, int x) {
-    payload::FormDefinition d;
-    d.name = name;
-    d.windowTitle = name + L" window";
-    d.x = x;
-    d.y = 100;
-    d.width = 320;
-    d.height = 240;
-    d.borderStyle = 1; // sizeable, so a resize is not corrected
-    d.systemMenu = true;
-    d.visible = true;
-    d.allowClose = true;
-    d.popupStyle = false;
-    d.movie.setContent(std::move(movie), payload::ScrambleVariant::Movie);
-    return d;
-}
 
 // The events of one player as UTF-8 texts, their fields joined with " | ".
 std::vector<std::string> fieldsOf(const std::vector<TranscriptLine>& lines, int player,
@@ -63,31 +30,20 @@ std::vector<std::string> fieldsOf(const std::vector<TranscriptLine>& lines, int 
     return out;
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 TEST(ProjectorRun, TwoFormsHandshakeBridgeEventsAndCleanExit) {
     TempDir dir, temp;
     payload::ProjectSettings settings;
     settings.title = L"E2E";
     settings.showInTaskbar = true;
-    settings.forms.push_back(
-        form(L"main",
-             scripted(10, {ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""}),
+    settings.forms.push_back(scriptedForm(
+        L"main",
+        scriptedMovie(10, {ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""}),
                            ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""}),
                            ScriptAction::call(2, "lyr.initforms", {"{formid}", ""}),
                            ScriptAction::call(2, "lyr.Gadgets.spin", {"{formid}", ""})}),
-             40));
-    settings.forms.push_back(
-        form(L"old", scripted(7, {ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""})}), 420));
+        40));
+    settings.forms.push_back(scriptedForm(
+        L"old", scriptedMovie(7, {ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""})}), 420));
     const std::vector<std::uint8_t> module0{'M', 'Z', 0, 1, 2, 0xFF}, module1(3000, 0x5A);
     settings.extensionModules.resize(2);
     settings.extensionModules[0].setContent(module0);
@@ -243,8 +199,8 @@ TEST(ProjectorRun, InitialiseAnswersWithThisMachinesValues) {
     TempDir dir, temp, work;
     payload::ProjectSettings settings;
     settings.title = L"Init";
-    settings.forms.push_back(form(
-        L"main", scripted(10, {ScriptAction::call(1, "lyr.initialise", {"{formid}", ""})}), 40));
+    settings.forms.push_back(scriptedForm(
+        L"main", scriptedMovie(10, {ScriptAction::call(1, "lyr.initialise", {"{formid}", ""})}), 40));
     writeProjector(dir / L"init.exe", settings);
 
     const fs::path transcript = dir / L"transcript.txt";
@@ -315,7 +271,7 @@ TEST(ProjectorRun, TransparentMainWindowLeavesTheTaskbarWhenAsked) {
         payload::ProjectSettings settings;
         settings.title = L"Taskbar";
         settings.showInTaskbar = c.showInTaskbar;
-        settings.forms.push_back(form(L"main", scripted(10, {}), 40));
+        settings.forms.push_back(scriptedForm(L"main", scriptedMovie(10, {}), 40));
         settings.forms.back().shapeKind = c.shapeKind;
         writeProjector(dir / L"bar.exe", settings);
 

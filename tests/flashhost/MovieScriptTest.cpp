@@ -25,6 +25,7 @@ MovieScript everyKind() {
         ScriptAction::loadBridged(6),
         ScriptAction::close(7),
         ScriptAction::quit(8, -1),
+        ScriptAction::waitFor(9, "C:\\gate"),
         ScriptAction::call(70000, std::string(300, 'n'), {std::string(100000, 'a')}),
     };
     return script;

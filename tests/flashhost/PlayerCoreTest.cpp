@@ -367,6 +367,29 @@ TEST_F(PlayerCoreTest, ResourcesAndOtherLayers) {
     EXPECT_EQ(core.state().movieSource, L"C:\\movies\\start.swf");
 }
 
+// A waiting action holds itself and everything after it until its file
+// exists; the frames go on meanwhile.
+TEST_F(PlayerCoreTest, WaitingActionsHoldTheScriptUntilTheirFileExists) {
+    sink.files[L"C:\\movies\\start.swf"] =
+        scriptedMovie({"",
+                       {ScriptAction::call(1, "before", {}), ScriptAction::waitFor(1, "C:\\gate"),
+                        ScriptAction::call(1, "after", {}), ScriptAction::call(2, "later", {})}});
+    EXPECT_EQ(core.setMovie(L"C:\\movies\\start.swf"), kOk);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(core.advanceFrame());
+    ASSERT_EQ(sink.requests.size(), 1u);
+    EXPECT_FALSE(sink.saw("waited\tC:\\\\gate"));
+    EXPECT_EQ(core.state().actionsPending, 3u);
+
+    sink.files[L"C:\\gate"] = "";
+    core.advanceFrame();
+    EXPECT_TRUE(sink.saw("waited\tC:\\\\gate"));
+    ASSERT_EQ(sink.requests.size(), 3u) << "both held calls are overdue and run at once";
+    EXPECT_EQ(sink.requests[1], buildInvokeRequest(L"after", {}));
+    EXPECT_EQ(sink.requests[2], buildInvokeRequest(L"later", {}));
+    EXPECT_TRUE(sink.saw("scriptdone"));
+}
+
 TEST_F(PlayerCoreTest, MissingOrBrokenMoviesAreReported) {
     EXPECT_EQ(core.setMovie(L"C:\\nowhere.swf"), kFail);
     EXPECT_TRUE(sink.saw("movie\tC:\\\\nowhere.swf\tunavailable"));

@@ -1,0 +1,61 @@
+#include "app/AppModuleHost.h"
+
+#include "app/ProjectorApp.h"
+#include "bridge/RuntimeRegistry.h"
+#include "common/SystemHelper.h"
+#include "modules/ModuleHost.h"
+
+namespace lyr::app {
+namespace {
+
+class AppModuleHost final : public modules::ModuleHost {
+  public:
+    RuntimeRegistry& registry() override { return app().registry(); }
+    HINSTANCE instance() const override { return app().instance(); }
+    forms::Form* mainForm() const override { return app().mainForm(); }
+    int nextFormId() const override { return app().forms().nextId(); }
+    bool createForm(const forms::RuntimeFormRequest& request) override {
+        return app().createFormAtRunTime(request);
+    }
+    void minimizeApplication(int formId) override { app().minimizeApplication(formId); }
+    void restoreAllForms() override { app().restoreAllForms(); }
+    void setMinimizeToTray(bool on) override { app().setMinimizeToTray(on); }
+    const std::wstring& title() const override { return app().title(); }
+    void setTitle(const std::wstring& title) override { app().setTitle(title); }
+    void setExitCode(int code) override { app().setExitCode(code); }
+    void setModalResult(const std::wstring& result) override { app().setModalResult(result); }
+    std::wstring secureValue(const std::wstring& name) const override {
+        return app().secureValue(name);
+    }
+    std::wstring globalVariable(const std::wstring& name) const override {
+        return app().globalVariable(name);
+    }
+    std::vector<std::wstring> libraryFileNames() const override {
+        std::vector<std::wstring> names;
+        for (const auto& entry : app().settings().library)
+            names.push_back(entry.first);
+        return names;
+    }
+    bool extractLibraryFile(const std::wstring& name,
+                            const std::filesystem::path& target) const override {
+        return app().settings().extractLibraryFile(name, target);
+    }
+    std::wstring libraryFileAsText(const std::wstring& name) const override {
+        return app().settings().libraryFileAsText(name);
+    }
+    std::wstring currentDirectory() const override {
+        return SystemHelper::instance().currentDirectory();
+    }
+
+  private:
+    static ProjectorApp& app() { return ProjectorApp::access(); }
+};
+
+} // namespace
+
+modules::ModuleHost& appModuleHost() {
+    static AppModuleHost host;
+    return host;
+}
+
+} // namespace lyr::app

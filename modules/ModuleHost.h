@@ -1,0 +1,63 @@
+// What the built-in modules need from the application that registers them.
+// The application implements it once; tests may implement it with a fake.
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lyr {
+class RuntimeRegistry;
+}
+
+namespace lyr::forms {
+class Form;
+struct RuntimeFormRequest;
+} // namespace lyr::forms
+
+namespace lyr::modules {
+
+class ModuleHost {
+  public:
+    virtual ~ModuleHost() = default;
+
+    virtual RuntimeRegistry& registry() = 0;
+    virtual HINSTANCE instance() const = 0;
+
+    // --- forms ---------------------------------------------------------
+    // The form of id 0, or null.
+    virtual forms::Form* mainForm() const = 0;
+    // The id the next form will get.
+    virtual int nextFormId() const = 0;
+    virtual bool createForm(const forms::RuntimeFormRequest& request) = 0;
+
+    // --- the application-wide window operations -------------------------
+    virtual void minimizeApplication(int formId) = 0;
+    virtual void restoreAllForms() = 0;
+    virtual void setMinimizeToTray(bool on) = 0;
+
+    // --- application state ----------------------------------------------
+    virtual const std::wstring& title() const = 0;
+    virtual void setTitle(const std::wstring& title) = 0;
+    virtual void setExitCode(int code) = 0;
+    virtual void setModalResult(const std::wstring& result) = 0;
+
+    // --- the project -----------------------------------------------------
+    // Plain text of a protected value, or "lyr_notfound".
+    virtual std::wstring secureValue(const std::wstring& name) const = 0;
+    virtual std::wstring globalVariable(const std::wstring& name) const = 0;
+    // Library file names in their map order.
+    virtual std::vector<std::wstring> libraryFileNames() const = 0;
+    // False for an unknown name or a failed write.
+    virtual bool extractLibraryFile(const std::wstring& name,
+                                    const std::filesystem::path& target) const = 0;
+    // Bytes up to the first zero, each as the character of its code; empty
+    // for an unknown name.
+    virtual std::wstring libraryFileAsText(const std::wstring& name) const = 0;
+    // The process's current directory, no trailing backslash unless a root.
+    virtual std::wstring currentDirectory() const = 0;
+};
+
+} // namespace lyr::modules

@@ -1,0 +1,131 @@
+#include "modules/screensaver/ScreensaverSession.h"
+
+#include "modules/screensaver/ScreensaverSwitches.h"
+
+#include <shellapi.h>
+
+#include <memory>
+#include <vector>
+
+namespace lyr::modules {
+namespace {
+
+constexpr wchar_t kHostClass[] = L"LYRSCREENSAVERHOST";
+constexpr wchar_t kNoSettingsText[] = L"This screensaver has no settings.";
+constexpr UINT kWatchPeriodMs = 250;
+// Mouse moves the system makes while the host appears under the cursor are
+// not the user's: they are ignored until the forms cover the host.
+constexpr UINT_PTR kArmTimer = 1;
+constexpr UINT kArmDelayMs = 500;
+
+HWND watchedWindow = nullptr;
+
+std::vector<std::wstring> commandLineArguments() {
+    int count = 0;
+    std::unique_ptr<wchar_t*, decltype(&LocalFree)> argv(
+        CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+    std::vector<std::wstring> arguments;
+    for (int i = 1; argv && i < count; ++i)
+        arguments.emplace_back(argv.get()[i]);
+    return arguments;
+}
+
+LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        SetTimer(window, kArmTimer, kArmDelayMs, nullptr);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kArmTimer) {
+            KillTimer(window, kArmTimer);
+            SetWindowLongPtrW(window, GWLP_USERDATA, 1);
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        // The ending message of a form.
+        if (GetWindowLongPtrW(window, GWLP_USERDATA) != 0)
+            PostQuitMessage(0);
+        return 0;
+    case WM_SETCURSOR:
+        SetCursor(nullptr);
+        return TRUE;
+    case WM_ERASEBKGND: {
+        RECT r{};
+        GetClientRect(window, &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r,
+                 static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        return 1;
+    }
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+HWND createFullScreenHost(HINSTANCE instance, const std::wstring& title) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = hostWindowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = kHostClass;
+    RegisterClassExW(&wc);
+    return CreateWindowExW(WS_EX_TOPMOST, kHostClass, title.c_str(),
+                           WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                           GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                           nullptr, instance, nullptr);
+}
+
+void CALLBACK watchPreviewWindow(HWND, UINT, UINT_PTR, DWORD) {
+    if (!IsWindow(watchedWindow))
+        PostQuitMessage(0);
+}
+
+} // namespace
+
+ScreensaverSession::~ScreensaverSession() {
+    end();
+}
+
+bool ScreensaverSession::begin(HINSTANCE instance, const std::wstring& title, HWND& hostWindow) {
+    const ScreensaverSwitches switches = parseScreensaverSwitches(commandLineArguments());
+    switch (switches.mode) {
+    case ScreensaverSwitches::Mode::Configure: {
+        HWND owner = reinterpret_cast<HWND>(static_cast<UINT_PTR>(switches.window));
+        MessageBoxW(IsWindow(owner) ? owner : nullptr, kNoSettingsText, title.c_str(),
+                    MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    case ScreensaverSwitches::Mode::Preview: {
+        HWND preview = reinterpret_cast<HWND>(static_cast<UINT_PTR>(switches.window));
+        if (!IsWindow(preview))
+            return false;
+        watchedWindow = preview;
+        watch_ = SetTimer(nullptr, 0, kWatchPeriodMs, watchPreviewWindow);
+        hostWindow = preview;
+        return true;
+    }
+    case ScreensaverSwitches::Mode::Run:
+        break;
+    }
+    ownHost_.reset(createFullScreenHost(instance, title));
+    if (!ownHost_)
+        return false;
+    ShowCursor(FALSE);
+    cursorHidden_ = true;
+    hostWindow = ownHost_.get();
+    return true;
+}
+
+void ScreensaverSession::end() {
+    if (watch_ != 0) {
+        KillTimer(nullptr, watch_);
+        watch_ = 0;
+    }
+    watchedWindow = nullptr;
+    if (cursorHidden_) {
+        ShowCursor(TRUE);
+        cursorHidden_ = false;
+    }
+    ownHost_.reset();
+}
+
+} // namespace lyr::modules

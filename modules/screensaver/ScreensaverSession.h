@@ -1,0 +1,37 @@
+// A screensaver project started as a screensaver program: it follows the
+// switches it was started with (ScreensaverSwitches.h) and supplies the host
+// window that the forms end the screensaver through.
+#pragma once
+
+#include "common/win/UniqueHandle.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace lyr::modules {
+
+class ScreensaverSession {
+  public:
+    ScreensaverSession() = default;
+    ~ScreensaverSession();
+    ScreensaverSession(const ScreensaverSession&) = delete;
+    ScreensaverSession& operator=(const ScreensaverSession&) = delete;
+
+    // Reads the process's command line. For /c shows the settings box and
+    // answers false: there is nothing to play. For /p answers the preview
+    // window (false when it does not exist), which the program then watches:
+    // the message loop ends when it goes away. Otherwise makes a full-screen
+    // host window, hides the cursor and answers the host, whose ending
+    // message ends the message loop.
+    bool begin(HINSTANCE instance, const std::wstring& title, HWND& hostWindow);
+    // Puts the cursor back and lets go of the host window.
+    void end();
+
+  private:
+    win::UniqueHwnd ownHost_;
+    UINT_PTR watch_ = 0;
+    bool cursorHidden_ = false;
+};
+
+} // namespace lyr::modules

@@ -1,0 +1,57 @@
+// "lyr.Application.Timer": numbered multimedia timers whose ticks raise timer
+// events on the form that started them.
+//
+// Every timer lives on the user-interface thread: the commands, the delivery
+// of ticks and the stopping at shutdown all run there. The system's timer
+// thread only posts a message to this module's window (AppTimer, TickSlots),
+// so stopping a timer never waits for a tick, and a tick never waits for the
+// user-interface thread. The form of a tick is looked up on the
+// user-interface thread when the tick is delivered, so a form closed or
+// destroyed in the meantime simply gets nothing.
+#pragma once
+
+#include "common/win/UniqueHandle.h"
+#include "modules/ModuleConventions.h"
+#include "modules/timer/AppTimer.h"
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+
+namespace lyr {
+class RuntimeRegistry;
+}
+
+namespace lyr::modules {
+
+class TimerModule final : public BuiltInModule {
+  public:
+    // The message that carries a tick to the module's window.
+    static constexpr UINT kTickMessage = WM_APP + 0x54;
+
+    explicit TimerModule(RuntimeRegistry& registry);
+    ~TimerModule() override;
+
+    bool init() override;
+    // Also stops and deletes every timer.
+    void releaseMethods() override;
+
+    // Delivers one posted tick (the window's message handling).
+    void deliverTick(std::uint32_t token);
+
+    // For tests and benchmarks: the timer of that id, if the map holds one.
+    const AppTimer* find(int timerId) const;
+
+  private:
+    void start(int formId, const ArgumentList& arguments);
+    void stop(int timerId);
+    void stopAll();
+    void deleteTimers();
+
+    RuntimeRegistry& registry_;
+    win::UniqueHwnd window_;
+    std::map<int, std::unique_ptr<AppTimer>> timers_;
+};
+
+} // namespace lyr::modules

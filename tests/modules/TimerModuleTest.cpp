@@ -1,0 +1,162 @@
+// The Timer module in packed projectors under Wine: tick counts, one-shot and
+// periodic timers, restarts, stops, a closed form, and shutdown with fast
+// timers running.
+#include "tests/modules/CommandSession.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace lyr::test {
+namespace {
+
+using swf::ScriptAction;
+
+// The counts of the timer's event records in one player, in order.
+std::vector<int> tickCounts(const fs::path& transcript, int player, int timerId) {
+    const std::wstring type =
+        L"!}}v{}!Timer" + std::to_wstring(timerId) + L"!}}v{}!Application.Timer";
+    const std::wstring field = L"count<{p}>";
+    std::vector<int> counts;
+    for (const std::wstring& value : variablesSet(transcript, player)) {
+        if (value.find(type) == std::wstring::npos)
+            continue;
+        const size_t at = value.rfind(field);
+        if (at != std::wstring::npos)
+            counts.push_back(std::stoi(value.substr(at + field.size())));
+    }
+    return counts;
+}
+
+bool isCounting(const std::vector<int>& counts, size_t from = 0) {
+    for (size_t i = from; i < counts.size(); ++i)
+        if (counts[i] != static_cast<int>(i - from))
+            return false;
+    return true;
+}
+
+std::vector<std::string> call(const std::string& command) {
+    return {"{formid}", command};
+}
+
+TEST(TimerModule, CountsRestartsStopsAndClosedForms) {
+    TempDir dir, temp;
+    const fs::path transcript = dir / L"transcript.txt";
+    size_t timer1BeforeRestart = 0, timer3AtStop = 0, closedTicks = 0;
+    HWND closerWindow = nullptr;
+
+    CommandSession session(dir.path());
+    session.phase(
+        {
+            {"Application.Timer.start", {"1", "100"}, ""},
+            {"Application.Timer.start", {"1", "100", "true"}, ""},
+            {"Application.Timer.start", {"2", "300", "false"}, ""},
+            {"Application.Timer.start", {"3", "50", "False"}, ""},
+            {"Application.Timer.start", {"4", "0", "true"}, ""},
+            {"Application.Timer.stop", {"99"}, ""},
+            {"Application.Timer.stop", {}, ""},
+        },
+        [&] {
+            EXPECT_TRUE(waitFor([&] { return tickCounts(transcript, 1, 1).size() >= 4; }, 20s));
+            EXPECT_TRUE(waitFor([&] { return tickCounts(transcript, 1, 3).size() >= 6; }, 20s))
+                << "False with a capital F is periodic";
+            std::this_thread::sleep_for(400ms);
+            EXPECT_EQ(tickCounts(transcript, 1, 2), std::vector<int>{0}) << "one-shot: one tick";
+            EXPECT_TRUE(tickCounts(transcript, 1, 4).empty()) << "interval 0 never ticks";
+            EXPECT_TRUE(isCounting(tickCounts(transcript, 1, 1)));
+            EXPECT_TRUE(isCounting(tickCounts(transcript, 1, 3)));
+            // The legacy call goes with every record.
+            EXPECT_EQ(countContaining(variablesSet(transcript, 1), L"onAppTimer2!}}v{}!0"), 1u);
+            timer1BeforeRestart = tickCounts(transcript, 1, 1).size() + 4;
+
+            // Alt+F4 closes the second form for good while its timer runs.
+            const auto before = tickCounts(transcript, 2, 5);
+            EXPECT_GE(before.size(), 3u);
+            EXPECT_TRUE(isCounting(before));
+            PostMessageW(closerWindow, WM_SYSKEYDOWN, VK_F4, 0x20000000);
+            EXPECT_TRUE(waitFor([&] { return !IsWindow(closerWindow); }, 10s));
+            closedTicks = tickCounts(transcript, 2, 5).size();
+        });
+    session.phase(
+        {{"Application.Timer.start", {"1", "60", "true"}, ""},
+         {"Application.Timer.stop", {"3"}, ""}},
+        [&] {
+            EXPECT_TRUE(waitFor(
+                [&] { return tickCounts(transcript, 1, 1).size() >= timer1BeforeRestart; }, 20s));
+            // The restarted id counts from 0 again.
+            const auto counts = tickCounts(transcript, 1, 1);
+            size_t restart = 1;
+            while (restart < counts.size() && counts[restart] != 0)
+                ++restart;
+            ASSERT_LT(restart, counts.size()) << "no second count 0";
+            EXPECT_TRUE(isCounting(counts, restart));
+            timer3AtStop = tickCounts(transcript, 1, 3).size();
+            std::this_thread::sleep_for(500ms);
+            EXPECT_EQ(tickCounts(transcript, 1, 3).size(), timer3AtStop)
+                << "a stopped timer is silent";
+        });
+    session.phase(
+        {{"Application.Timer.stopAll", {}, ""},
+         {"Application.Timer.start", {"3", "40", "true"}, ""}},
+        [&] {
+            const size_t timer1 = tickCounts(transcript, 1, 1).size();
+            EXPECT_TRUE(waitFor(
+                [&] { return tickCounts(transcript, 1, 3).size() >= timer3AtStop + 3; }, 20s));
+            const auto counts = tickCounts(transcript, 1, 3);
+            EXPECT_TRUE(isCounting(counts, timer3AtStop))
+                << "a stopped id started again is a fresh timer";
+            EXPECT_EQ(tickCounts(transcript, 1, 1).size(), timer1) << "stopAll";
+        });
+    session.phase({{"Application.exit", {}, ""}});
+
+    // A second form starts a fast timer and closes itself.
+    const auto closer =
+        scriptedMovie(10,
+                      {
+                          ScriptAction::call(1, "lyr.Application.Timer.start",
+                                             call(argumentsText({"5", "20", "true"}))),
+                      },
+                      "000001");
+
+    payload::ProjectSettings settings;
+    settings.title = L"Timers";
+    settings.forms.push_back(scriptedForm(L"main", scriptedMovie(10, session.script()), 40));
+    settings.forms.push_back(scriptedForm(L"closer", closer, 420));
+    writeProjector(dir / L"timers.exe", settings);
+
+    ChildProcess child(dir / L"timers.exe", dir.path(), temp.path(),
+                       {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()}});
+    ASSERT_TRUE(child.started());
+    ASSERT_NE(waitForWindow(child.id(), L"LYRPELL3WINDOW", L"main window", 30s), nullptr);
+    closerWindow = waitForWindow(child.id(), L"LYRPELL3WINDOW", L"closer window", 30s);
+    session.run(transcript, 1);
+
+    EXPECT_EQ(child.waitForExit(30s), 0u);
+    EXPECT_EQ(tickCounts(transcript, 2, 5).size(), closedTicks) << "no tick after the form closed";
+    EXPECT_EQ(transcriptEvents(readTranscript(transcript), L"destroy", 2).size(), 1u);
+}
+
+// Ten 1 ms periodic timers running when the application ends: it ends.
+TEST(TimerModule, ShutdownWithFastTimersRunningNeverHangs) {
+    TempDir dir, temp;
+    std::vector<ScriptAction> actions;
+    for (int id = 10; id < 20; ++id)
+        actions.push_back(
+            ScriptAction::call(1, "lyr.Application.Timer.start",
+                               call(argumentsText({std::to_string(id), "1", "true"}))));
+    actions.push_back(ScriptAction::call(6, "lyr.Application.exit", call("")));
+    payload::ProjectSettings settings;
+    settings.title = L"Fast timers";
+    settings.forms.push_back(scriptedForm(L"main", scriptedMovie(10, actions), 40));
+    writeProjector(dir / L"fast.exe", settings);
+    for (int run = 0; run < 5; ++run) {
+        ChildProcess child(dir / L"fast.exe", dir.path(), temp.path());
+        ASSERT_TRUE(child.started());
+        EXPECT_EQ(child.waitForExit(30s), 0u) << "run " << run;
+    }
+}
+
+} // namespace
+} // namespace lyr::test
