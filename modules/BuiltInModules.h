@@ -4,7 +4,7 @@
 // the run; the registry only refers to them.
 #pragma once
 
-#include "bridge/RuntimeModule.h"
+#include "sdk/RuntimeModule.h"
 
 #include <memory>
 #include <vector>

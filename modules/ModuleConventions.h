@@ -3,9 +3,9 @@
 // results are written for the movie.
 #pragma once
 
-#include "bridge/ArgumentList.h"
-#include "bridge/ModuleMethod.h"
-#include "bridge/RuntimeModule.h"
+#include "sdk/ArgumentList.h"
+#include "sdk/ModuleMethod.h"
+#include "sdk/RuntimeModule.h"
 
 #include <cstddef>
 #include <cstdint>

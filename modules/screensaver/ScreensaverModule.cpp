@@ -1,6 +1,6 @@
 #include "modules/screensaver/ScreensaverModule.h"
 
-#include "forms/FormInterface.h"
+#include "sdk/FormInterface.h"
 
 namespace lyr::modules {
 

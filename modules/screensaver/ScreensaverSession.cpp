@@ -1,5 +1,6 @@
 #include "modules/screensaver/ScreensaverSession.h"
 
+#include "common/win/WindowProc.h"
 #include "modules/screensaver/ScreensaverSwitches.h"
 
 #include <shellapi.h>
@@ -30,20 +31,34 @@ std::vector<std::wstring> commandLineArguments() {
     return arguments;
 }
 
-LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+void CALLBACK watchPreviewWindow(HWND, UINT, UINT_PTR, DWORD) {
+    if (!IsWindow(watchedWindow))
+        PostQuitMessage(0);
+}
+
+} // namespace
+
+ScreensaverSession* ScreensaverSession::attachHost(HWND window, const CREATESTRUCTW& create) {
+    auto* session = static_cast<ScreensaverSession*>(create.lpCreateParams);
+    if (session)
+        session->hostHandle_ = window;
+    return session;
+}
+
+LRESULT ScreensaverSession::onHostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        SetTimer(window, kArmTimer, kArmDelayMs, nullptr);
+        SetTimer(hostHandle_, kArmTimer, kArmDelayMs, nullptr);
         return 0;
     case WM_TIMER:
         if (wParam == kArmTimer) {
-            KillTimer(window, kArmTimer);
-            SetWindowLongPtrW(window, GWLP_USERDATA, 1);
+            KillTimer(hostHandle_, kArmTimer);
+            armed_ = true;
         }
         return 0;
     case WM_MOUSEMOVE:
         // The ending message of a form.
-        if (GetWindowLongPtrW(window, GWLP_USERDATA) != 0)
+        if (armed_)
             PostQuitMessage(0);
         return 0;
     case WM_SETCURSOR:
@@ -51,35 +66,29 @@ LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     case WM_ERASEBKGND: {
         RECT r{};
-        GetClientRect(window, &r);
+        GetClientRect(hostHandle_, &r);
         FillRect(reinterpret_cast<HDC>(wParam), &r,
                  static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return 1;
     }
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        return DefWindowProcW(hostHandle_, message, wParam, lParam);
     }
 }
 
-HWND createFullScreenHost(HINSTANCE instance, const std::wstring& title) {
+HWND ScreensaverSession::createFullScreenHost(HINSTANCE instance, const std::wstring& title) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = hostWindowProc;
+    wc.lpfnWndProc = win::windowProc<ScreensaverSession, &ScreensaverSession::attachHost,
+                                     &ScreensaverSession::onHostMessage>;
     wc.hInstance = instance;
     wc.lpszClassName = kHostClass;
     RegisterClassExW(&wc);
     return CreateWindowExW(WS_EX_TOPMOST, kHostClass, title.c_str(),
                            WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                            GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                           nullptr, instance, nullptr);
+                           nullptr, instance, this);
 }
-
-void CALLBACK watchPreviewWindow(HWND, UINT, UINT_PTR, DWORD) {
-    if (!IsWindow(watchedWindow))
-        PostQuitMessage(0);
-}
-
-} // namespace
 
 ScreensaverSession::~ScreensaverSession() {
     end();

@@ -28,8 +28,16 @@ class ScreensaverSession {
     // Puts the cursor back and lets go of the host window.
     void end();
 
+    // The procedure of the full-screen host window.
+    static ScreensaverSession* attachHost(HWND window, const CREATESTRUCTW& create);
+    LRESULT onHostMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
   private:
+    HWND createFullScreenHost(HINSTANCE instance, const std::wstring& title);
+
     win::UniqueHwnd ownHost_;
+    HWND hostHandle_ = nullptr;
+    bool armed_ = false;
     UINT_PTR watch_ = 0;
     bool cursorHidden_ = false;
 };

@@ -2,45 +2,43 @@
 
 #include "bridge/RuntimeRegistry.h"
 #include "bridge/events/EventBuilders.h"
-#include "forms/FormInterface.h"
+#include "common/win/WindowProc.h"
+#include "sdk/FormInterface.h"
 
 namespace lyr::modules {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"LYRTIMERTICKS";
 
-LRESULT CALLBACK tickWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    } else if (message == TimerModule::kTickMessage) {
-        auto* module = reinterpret_cast<TimerModule*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (module != nullptr) {
-            // No exception may cross into the system's dispatch.
-            try {
-                module->deliverTick(static_cast<std::uint32_t>(wParam));
-            } catch (...) {
-            }
-        }
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+} // namespace
+
+TimerModule* TimerModule::attachTickWindow(HWND window, const CREATESTRUCTW& create) {
+    auto* module = static_cast<TimerModule*>(create.lpCreateParams);
+    if (module)
+        module->tickWindow_ = window;
+    return module;
 }
 
-HWND createTickWindow(TimerModule* module) {
+LRESULT TimerModule::onTickWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kTickMessage) {
+        deliverTick(static_cast<std::uint32_t>(wParam));
+        return 0;
+    }
+    return DefWindowProcW(tickWindow_, message, wParam, lParam);
+}
+
+HWND TimerModule::createTickWindow() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = tickWindowProc;
+    wc.lpfnWndProc = win::windowProc<TimerModule, &TimerModule::attachTickWindow,
+                                     &TimerModule::onTickWindowMessage>;
     wc.hInstance = instance;
     wc.lpszClassName = kWindowClass;
     RegisterClassExW(&wc);
     return CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                           module);
+                           this);
 }
-
-} // namespace
 
 TimerModule::TimerModule(RuntimeRegistry& registry)
     : BuiltInModule(L"lyr.Application.Timer"), registry_(registry) {}
@@ -50,7 +48,7 @@ TimerModule::~TimerModule() {
 }
 
 bool TimerModule::init() {
-    window_.reset(createTickWindow(this));
+    window_.reset(createTickWindow());
     if (!window_)
         return false;
     addCommand(L"start", 3, [this](FormInterface& form, const ArgumentList& a) {

@@ -37,8 +37,12 @@ class TimerModule final : public BuiltInModule {
     // Also stops and deletes every timer.
     void releaseMethods() override;
 
-    // Delivers one posted tick (the window's message handling).
+    // Delivers one posted tick.
     void deliverTick(std::uint32_t token);
+
+    // The procedure of the window ticks are posted to.
+    static TimerModule* attachTickWindow(HWND window, const CREATESTRUCTW& create);
+    LRESULT onTickWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     // For tests and benchmarks: the timer of that id, if the map holds one.
     const AppTimer* find(int timerId) const;
@@ -48,9 +52,11 @@ class TimerModule final : public BuiltInModule {
     void stop(int timerId);
     void stopAll();
     void deleteTimers();
+    HWND createTickWindow();
 
     RuntimeRegistry& registry_;
     win::UniqueHwnd window_;
+    HWND tickWindow_ = nullptr;
     std::map<int, std::unique_ptr<AppTimer>> timers_;
 };
 
