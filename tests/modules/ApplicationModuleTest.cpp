@@ -44,26 +44,15 @@ RECT rectOf(HWND window) {
 
 // The top-level window of the process whose top-left corner is there.
 HWND windowAt(DWORD processId, int x, int y) {
-    struct Search {
-        DWORD processId;
-        POINT corner;
-        HWND found;
-    } search{processId, {x, y}, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            RECT r{};
-            GetWindowRect(window, &r);
-            if (owner == s->processId && r.left == s->corner.x && r.top == s->corner.y) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        RECT r{};
+        GetWindowRect(w, &r);
+        if (owner == processId && r.left == x && r.top == y)
+            return w;
+    }
+    return nullptr;
 }
 
 // Presses the caption's minimise button: the mouse press and release the
