@@ -9,7 +9,7 @@ if [ ! -f build/win64/build.ninja ]; then
     cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-x86_64-mingw.cmake" >/dev/null
 fi
-cmake --build build/win64 --target lyrprojector startup_bench minimal_window forms_external_call_bench >/dev/null
+cmake --build build/win64 --target lyrprojector startup_bench minimal_window forms_external_call_bench timer_bench >/dev/null
 
 for bench in build/bench/tests/payload/payload_bench build/bench/tests/bridge/bridge_bench; do
     echo "== $(basename "$bench")"
@@ -26,3 +26,5 @@ echo "== startup_bench"
     "$(winpath "$PWD/build/win64/tests/app/minimal_window.exe")" 7
 echo "== forms_external_call_bench"
 /usr/lib/wine/wine64 build/win64/tests/forms/forms_external_call_bench.exe
+echo "== timer_bench"
+/usr/lib/wine/wine64 build/win64/tests/modules/timer_bench.exe

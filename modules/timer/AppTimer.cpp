@@ -21,6 +21,8 @@ TickTarget& tickTarget() {
     return *target;
 }
 
+std::atomic<AppTimer::TickObserver> tickObserver{nullptr};
+
 UINT finestResolution() {
     TIMECAPS caps{};
     if (timeGetDevCaps(&caps, sizeof caps) != TIMERR_NOERROR)
@@ -73,8 +75,14 @@ bool AppTimer::takeTick(std::uint32_t token, int& count) {
     return true;
 }
 
+void AppTimer::setTickObserver(TickObserver observer) {
+    tickObserver.store(observer);
+}
+
 void CALLBACK AppTimer::onSystemTick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     const auto token = static_cast<std::uint32_t>(user);
+    if (TickObserver observer = tickObserver.load())
+        observer(token);
     TickSlots& slots = tickSlots();
     if (!slots.signal(token))
         return;

@@ -30,6 +30,11 @@ class AppTimer {
     // tick and hands out the count it reports.
     bool takeTick(std::uint32_t token, int& count);
 
+    // Called on the system's timer thread at the start of every tick, with
+    // the tick's token (for measuring; null by default).
+    using TickObserver = void (*)(std::uint32_t token);
+    static void setTickObserver(TickObserver observer);
+
     int timerId() const { return timerId_; }
     int formId() const { return formId_; }
     bool running() const { return handle_ != 0; }
