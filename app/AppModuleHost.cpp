@@ -11,7 +11,7 @@ namespace {
 class AppModuleHost final : public modules::ModuleHost {
   public:
     RuntimeRegistry& registry() override { return app().registry(); }
-    HINSTANCE instance() const override { return app().instance(); }
+    HINSTANCE moduleInstance() const override { return app().moduleInstance(); }
     forms::Form* mainForm() const override { return app().mainForm(); }
     int nextFormId() const override { return app().forms().nextId(); }
     bool createForm(const forms::RuntimeFormRequest& request) override {
@@ -48,7 +48,7 @@ class AppModuleHost final : public modules::ModuleHost {
     }
 
   private:
-    static ProjectorApp& app() { return ProjectorApp::access(); }
+    static ProjectorApp& app() { return ProjectorApp::instance(); }
 };
 
 } // namespace

@@ -5,7 +5,7 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     InitCommonControls();
-    auto& app = lyr::app::ProjectorApp::access();
+    auto& app = lyr::app::ProjectorApp::instance();
     if (!app.init(instance, nullptr)) {
         app.shutdown();
         return -1;

@@ -7,7 +7,7 @@
 
 namespace lyr::app {
 
-// Shows dialog 150 captioned with the title and compares what was typed with
+// Shows dialog IDD_PASSWORD captioned with the title and compares what was typed with
 // the expected password, exactly and case-sensitively. Cancel or closing the
 // dialog fails silently; a wrong password says so once, then fails.
 bool runPasswordPrompt(HINSTANCE instance, const std::wstring& title, const std::wstring& expected);

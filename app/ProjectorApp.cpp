@@ -1,7 +1,7 @@
 #include "app/ProjectorApp.h"
 
 #include "app/AppModuleHost.h"
-#include "app/BridgePlatform.h"
+#include "app/WindowsBridgePlatform.h"
 #include "app/PasswordPrompt.h"
 #include "app/Workspace.h"
 #include "bridge/RuntimeRegistry.h"
@@ -23,7 +23,7 @@ constexpr wchar_t kSideFileName[] = L"~~~~,~p3.exe";
 
 } // namespace
 
-ProjectorApp& ProjectorApp::access() {
+ProjectorApp& ProjectorApp::instance() {
     static ProjectorApp app;
     return app;
 }
@@ -48,9 +48,9 @@ ProjectorApp::~ProjectorApp() {
     }
 }
 
-bool ProjectorApp::init(HINSTANCE instance, HWND hostWindow) {
+bool ProjectorApp::init(HINSTANCE instance, HWND screensaverWindow) {
     instance_ = instance;
-    hostWindow_ = hostWindow;
+    screensaverWindow_ = screensaverWindow;
     installBridgePlatform();
     currentDirectory_ = SystemHelper::instance().currentDirectory();
 
@@ -59,8 +59,8 @@ bool ProjectorApp::init(HINSTANCE instance, HWND hostWindow) {
     }
     screensaverMode_ = settings_.isScreensaver();
     kioskMode_ = settings_.isKiosk();
-    if (screensaverMode_ && !hostWindow_ &&
-        !screensaver_.begin(instance_, settings_.title, hostWindow_)) {
+    if (screensaverMode_ && !screensaverWindow_ &&
+        !screensaver_.begin(instance_, settings_.title, screensaverWindow_)) {
         return true; // the settings box was shown, or the preview has no window
     }
     registerFormClass();
@@ -143,7 +143,7 @@ bool ProjectorApp::loadPlayerCode() {
 
 bool ProjectorApp::createSettingsForms() {
     for (const auto& definition : settings_.forms) {
-        if (!forms::createSettingsForm(*this, forms_, definition, hostWindow_)) {
+        if (!forms::createSettingsForm(*this, forms_, definition, screensaverWindow_)) {
             return false;
         }
     }

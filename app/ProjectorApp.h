@@ -1,5 +1,5 @@
 // The one application object: it owns the project settings read from the
-// payload, the workspace directory, the menus and (later) the forms, and runs
+// payload, the workspace directory, the menus and the forms, and runs
 // start-up, the main loop and shutdown on the user-interface thread.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include "flashhost/FlashHost.h"
 #include "forms/ApplicationMenus.h"
 #include "forms/FormList.h"
-#include "forms/FormsHost.h"
+#include "forms/FormsApp.h"
 #include "modules/kiosk/KioskLibrary.h"
 #include "modules/BuiltInModules.h"
 #include "modules/screensaver/ScreensaverSession.h"
@@ -28,16 +28,16 @@
 
 namespace lyr::app {
 
-class ProjectorApp final : public forms::FormsHost {
+class ProjectorApp final : public forms::FormsApp {
   public:
     // Constructed on first use; destroyed at process exit.
-    static ProjectorApp& access();
+    static ProjectorApp& instance();
 
     ProjectorApp(const ProjectorApp&) = delete;
     ProjectorApp& operator=(const ProjectorApp&) = delete;
 
     // Start-up. False ends the process with -1.
-    bool init(HINSTANCE instance, HWND hostWindow);
+    bool init(HINSTANCE instance, HWND screensaverWindow);
     // The main message loop; returns when the program is to end.
     void runMessageLoop();
     // Safe to run more than once.
@@ -57,8 +57,8 @@ class ProjectorApp final : public forms::FormsHost {
     bool createFormAtRunTime(const forms::RuntimeFormRequest& request);
     forms::FormList& forms() { return forms_; }
 
-    // --- FormsHost ---
-    HINSTANCE instance() const override { return instance_; }
+    // --- FormsApp ---
+    HINSTANCE moduleInstance() const override { return instance_; }
     // 1 screensaver, 2 kiosk, 0 neither.
     int startMode() const override;
     std::wstring currentDirectory() const override;
@@ -118,7 +118,7 @@ class ProjectorApp final : public forms::FormsHost {
     void cleanWorkspace();
 
     HINSTANCE instance_ = nullptr;
-    HWND hostWindow_ = nullptr;
+    HWND screensaverWindow_ = nullptr;
     HWND mainWindow() const;
     forms::ApplicationMenus menus_;
     SplashWindow splash_;

@@ -1,6 +1,6 @@
 #include "bridge/ApiDescription.h"
 
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 
 #include <span>
 
@@ -365,32 +365,32 @@ std::wstring fileNameOf(std::wstring_view path) {
     return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
 }
 
-std::wstring defaultOf(const Property& p, const HostInfo& host) {
+std::wstring defaultOf(const Property& p, const ProcessInfo& process) {
     switch (p.source) {
     case Source::None:
         return {};
     case Source::Literal:
         return std::wstring(p.literal);
     case Source::WorkingFolder:
-        return folderWithSeparator(host.currentDirectory());
+        return folderWithSeparator(process.currentDirectory());
     case Source::ExecutableName:
-        return fileNameOf(host.executablePath());
+        return fileNameOf(process.executablePath());
     case Source::ScreenWidth:
-        return TextUtil::intToText(host.screenWidth());
+        return TextUtil::intToText(process.screenWidth());
     case Source::ScreenHeight:
-        return TextUtil::intToText(host.screenHeight());
+        return TextUtil::intToText(process.screenHeight());
     case Source::Folder:
         // Unlike the working folder, a shell folder is not tidied: one at a
         // drive root already ends in a backslash and is reported with two, as
         // movies written for this runtime have always seen it.
-        return host.specialFolder(p.folder) + L'\\';
+        return process.specialFolder(p.folder) + L'\\';
     case Source::TempFolder:
-        return host.tempPath();
+        return process.tempPath();
     }
     return {};
 }
 
-void appendClass(std::wstring& out, const ApiClass& c, const HostInfo& host) {
+void appendClass(std::wstring& out, const ApiClass& c, const ProcessInfo& process) {
     out += c.name;
     if (!c.nameOnly) {
         out += kClassNameEnd;
@@ -402,7 +402,7 @@ void appendClass(std::wstring& out, const ApiClass& c, const HostInfo& host) {
             out += p.access;
             if (p.source != Source::None) {
                 out += kFieldEnd;
-                out += defaultOf(p, host);
+                out += defaultOf(p, process);
             }
             out += kEntryEnd;
         }
@@ -432,7 +432,7 @@ std::wstring extensionClassName(std::wstring_view moduleName) {
 }
 
 std::wstring buildApiDescription(const std::vector<std::wstring>& moduleNames,
-                                 const HostInfo& host) {
+                                 const ProcessInfo& process) {
     std::wstring out;
     out.reserve(16384);
     out += L"Extensions";
@@ -447,7 +447,7 @@ std::wstring buildApiDescription(const std::vector<std::wstring>& moduleNames,
         out += kClassEnd;
     }
     for (const ApiClass& c : kClasses)
-        appendClass(out, c, host);
+        appendClass(out, c, process);
     return out;
 }
 

@@ -25,9 +25,9 @@ inline constexpr std::wstring_view kClassNameEnd = L"<{!!p!!}>";
 inline constexpr std::wstring_view kClassEnd = L"<{!p!!}>";
 
 // The whole description for the given registered module names (in name
-// order), with the host's values as they are now.
+// order), with the process's values as they are now.
 std::wstring buildApiDescription(const std::vector<std::wstring>& moduleNames,
-                                 const HostInfo& host);
+                                 const ProcessInfo& process);
 
 // The class name under which a module appears, or empty when it does not
 // appear: "lyr.Extensions" itself and every module below "lyr.Extensions."

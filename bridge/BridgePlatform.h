@@ -30,9 +30,9 @@ class DebugTraceSink {
 };
 
 // Facts about the running application, read at the moment of a request.
-class HostInfo {
+class ProcessInfo {
   public:
-    virtual ~HostInfo() = default;
+    virtual ~ProcessInfo() = default;
     // No trailing backslash unless it is a drive root; empty when unknown.
     virtual std::wstring currentDirectory() const = 0;
     // Full path of the running executable.
@@ -77,7 +77,7 @@ class NullDebugTraceSink final : public DebugTraceSink {
     void trace(const std::wstring&) override {}
 };
 
-class NullHostInfo final : public HostInfo {
+class NullProcessInfo final : public ProcessInfo {
   public:
     std::wstring currentDirectory() const override { return {}; }
     std::wstring executablePath() const override { return {}; }

@@ -1,6 +1,6 @@
 #include "bridge/CommandWire.h"
 
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 #include "bridge/ApiDescription.h"
 #include "bridge/CommandWire.h"
 #include "sdk/RuntimeModule.h"
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 #include "bridge/ValueCodec.h"
 #include "sdk/FormInterface.h"
 
@@ -38,7 +38,8 @@ RuntimeRegistry& RuntimeRegistry::instance() {
 
 RuntimeRegistry::RuntimeRegistry()
     : messageBox_(std::make_unique<NullMessageBoxSink>()),
-      trace_(std::make_unique<NullDebugTraceSink>()), host_(std::make_unique<NullHostInfo>()),
+      trace_(std::make_unique<NullDebugTraceSink>()),
+      processInfo_(std::make_unique<NullProcessInfo>()),
       extensionFiles_(std::make_unique<NullExtensionFiles>()) {}
 
 RuntimeRegistry::~RuntimeRegistry() {
@@ -53,8 +54,8 @@ void RuntimeRegistry::setDebugTraceSink(std::unique_ptr<DebugTraceSink> sink) {
     trace_ = sink ? std::move(sink) : std::make_unique<NullDebugTraceSink>();
 }
 
-void RuntimeRegistry::setHostInfo(std::unique_ptr<HostInfo> host) {
-    host_ = host ? std::move(host) : std::make_unique<NullHostInfo>();
+void RuntimeRegistry::setProcessInfo(std::unique_ptr<ProcessInfo> info) {
+    processInfo_ = info ? std::move(info) : std::make_unique<NullProcessInfo>();
 }
 
 void RuntimeRegistry::setExtensionFiles(std::unique_ptr<ExtensionFiles> files) {
@@ -223,7 +224,7 @@ std::wstring RuntimeRegistry::listToArrayText(std::wstring_view list,
 }
 
 std::wstring RuntimeRegistry::apiDescription() const {
-    return buildApiDescription(moduleNames(), *host_);
+    return buildApiDescription(moduleNames(), *processInfo_);
 }
 
 std::wstring RuntimeRegistry::formsList(int requestingFormId) const {

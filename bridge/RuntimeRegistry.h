@@ -50,7 +50,7 @@ class RuntimeRegistry {
     // start-up, before any command arrives.
     void setMessageBoxSink(std::unique_ptr<MessageBoxSink> sink);
     void setDebugTraceSink(std::unique_ptr<DebugTraceSink> sink);
-    void setHostInfo(std::unique_ptr<HostInfo> host);
+    void setProcessInfo(std::unique_ptr<ProcessInfo> info);
     void setExtensionFiles(std::unique_ptr<ExtensionFiles> files);
 
     // Modules. A name already present keeps its first module. The registry
@@ -130,7 +130,7 @@ class RuntimeRegistry {
     std::atomic<std::uint32_t> probeCounter_{0};
     std::unique_ptr<MessageBoxSink> messageBox_;
     std::unique_ptr<DebugTraceSink> trace_;
-    std::unique_ptr<HostInfo> host_;
+    std::unique_ptr<ProcessInfo> processInfo_;
     std::unique_ptr<ExtensionFiles> extensionFiles_;
 };
 

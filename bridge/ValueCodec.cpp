@@ -1,6 +1,6 @@
 #include "bridge/ValueCodec.h"
 
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 
 #include <vector>
 

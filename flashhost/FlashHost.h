@@ -4,6 +4,8 @@
 // implements both; a kit for the real control can be added beside it.
 #pragma once
 
+#include "resources/ResourceIds.h"
+
 #include <windows.h>
 #include <objidl.h>
 
@@ -61,7 +63,7 @@ class FlashKit {
   public:
     virtual ~FlashKit() = default;
 
-    // Checks and takes the player code (BIN 135). False for missing or damaged code.
+    // Checks and takes the player code (BIN IDR_BIN_PLAYER). False for missing or damaged code.
     virtual bool loadPlayerCode(std::span<const std::uint8_t> code) = 0;
     virtual bool playerCodeLoaded() const = 0;
 
@@ -82,6 +84,6 @@ class FlashKit {
 };
 
 // Takes the executable's own BIN resource `id` as player code.
-bool loadPlayerCodeFromResource(FlashKit& kit, HMODULE module, int id = 135);
+bool loadPlayerCodeFromResource(FlashKit& kit, HMODULE module, int id = IDR_BIN_PLAYER);
 
 } // namespace lyr::flash

@@ -2,7 +2,7 @@
 #include "forms/Form.h"
 
 #include "bridge/RuntimeRegistry.h"
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 #include "bridge/events/MovieDelivery.h"
 #include "flashhost/MessageFlashHost.h"
 #include "forms/ExternalResources.h"
@@ -19,15 +19,15 @@ constexpr int kShakeOffset = 2;
 constexpr DWORD kShakePauseMs = 10;
 
 std::unique_ptr<flash::FlashHost> noPlayer() {
-    // A host of no window: every operation fails without effect.
+    // A player host of no window: every operation fails without effect.
     return std::make_unique<flash::MessageFlashHost>(nullptr);
 }
 
 } // namespace
 
-Form::Form(FormsHost& app, int id, HWND parentWindow, HINSTANCE instance, HWND hostWindow)
+Form::Form(FormsApp& app, int id, HWND parentWindow, HINSTANCE instance, HWND screensaverWindow)
     : app_(app), player_(noPlayer()), constructionInstance_(instance), id_(id),
-      parentWindow_(parentWindow), hostWindow_(hostWindow) {
+      parentWindow_(parentWindow), screensaverWindow_(screensaverWindow) {
     resourceHandler_ = app_.flashKit().addResourceHandler(externalResourceHandler, this);
 }
 
@@ -47,7 +47,7 @@ void Form::destroyWindows() {
 
 void Form::releasePlayer() {
     playerSubclass_.remove();
-    player_ = noPlayer(); // the old host destroys its window
+    player_ = noPlayer(); // the old player host destroys its window
 }
 
 void Form::formWindowGone() {

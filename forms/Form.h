@@ -12,7 +12,7 @@
 #include "common/win/WindowProc.h"
 #include "forms/FormFlags.h"
 #include "sdk/FormInterface.h"
-#include "forms/FormsHost.h"
+#include "forms/FormsApp.h"
 #include "forms/MenuRecords.h"
 #include "flashhost/FlashHost.h"
 
@@ -42,8 +42,8 @@ enum ButtonMode : int {
 class Form final : public FormInterface {
   public:
     // `parentWindow` is the main form's window for every later form and null
-    // for the main form; `hostWindow` is a screensaver host window or null.
-    Form(FormsHost& app, int id, HWND parentWindow, HINSTANCE instance, HWND hostWindow);
+    // for the main form; `screensaverWindow` is the window a screensaver plays in, or null.
+    Form(FormsApp& app, int id, HWND parentWindow, HINSTANCE instance, HWND screensaverWindow);
     ~Form() override;
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -64,11 +64,11 @@ class Form final : public FormInterface {
     void setFlashVars(const std::wstring& vars);
     bool isReady() const { return ready_.load(); }
 
-    FormsHost& app() const { return app_; }
+    FormsApp& app() const { return app_; }
     HWND window() const { return window_.get(); }
     HWND playerWindow() const { return player_->window(); }
     FormFlags flags() const { return flags_; }
-    HWND hostWindow() const { return hostWindow_; }
+    HWND screensaverWindow() const { return screensaverWindow_; }
     bool exitHandlerEnabled() const { return exitHandler_; }
 
     // The internal opacity setter (0..255 in the low 8 bits); the fade thread
@@ -240,11 +240,11 @@ class Form final : public FormInterface {
     HMENU menuOf(const std::wstring& title);
     void resizeForMenuBar(int sign);
 
-    FormsHost& app_;
+    FormsApp& app_;
 
     HINSTANCE instance_ = nullptr;
     win::UniqueHwnd window_;
-    // Never null: a host without a window stands for a missing player, so
+    // Never null: a player host without a window stands for a missing player, so
     // operations on it fail quietly.
     std::unique_ptr<flash::FlashHost> player_;
     // A player whose window the system destroyed with its owner; kept until
@@ -291,7 +291,7 @@ class Form final : public FormInterface {
     bool mouseMoveExits_ = true;
     bool firstMouseSeen_ = false;
     int firstMouseX_ = 0, firstMouseY_ = 0;
-    HWND hostWindow_;
+    HWND screensaverWindow_;
     int leftButtonMode_ = ButtonSwallowed;
     int middleButtonMode_ = ButtonSwallowed;
     int rightButtonMode_ = ButtonSwallowed;

@@ -10,17 +10,17 @@
 #include "forms/Placement.h"
 #include "payload/FormDefinition.h"
 #include "payload/WholeFile.h"
+#include "resources/ResourceIds.h"
 
 namespace lyr::forms {
 namespace {
 
-constexpr int kBridgeMovieResource = 137;
 constexpr std::size_t kVersionByte = 3;
 
 struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
     HWND parent = nullptr;
-    bool child = false; // inside a screensaver host window
+    bool child = false; // inside the screensaver window
 };
 
 const wchar_t* scaleWord(FormFlags flags) {
@@ -78,14 +78,14 @@ bool Form::create(HINSTANCE instance, const payload::FormDefinition& definition,
     creation.takeDefinition();
     g.parent = id_ == 0 ? nullptr : parentWindow_;
 
-    if (id_ == 0 && app_.startMode() == kStartModeScreensaver && hostWindow_) {
-        RECT host{};
-        GetClientRect(hostWindow_, &host);
-        const int width = host.right - host.left;
-        const int height = host.bottom - host.top;
+    if (id_ == 0 && app_.startMode() == kStartModeScreensaver && screensaverWindow_) {
+        RECT saver{};
+        GetClientRect(screensaverWindow_, &saver);
+        const int width = saver.right - saver.left;
+        const int height = saver.bottom - saver.top;
         embeddedPreview_ =
             width != GetSystemMetrics(SM_CXSCREEN) || height != GetSystemMetrics(SM_CYSCREEN);
-        g = {0, 0, width, height, hostWindow_, true};
+        g = {0, 0, width, height, screensaverWindow_, true};
     }
 
     const bool made = transparent ? creation.createTransparent(g) : creation.createNormal(g);
@@ -338,7 +338,7 @@ bool FormCreation::startMovie(const std::wstring& workspace) {
         if (!payload::writeWholeFile(inFolder(workspace, bridgedMovieFileName(f_.id_)), *movie))
             return false;
 
-        const auto resource = f_.app_.resourceBytes(kBridgeMovieResource);
+        const auto resource = f_.app_.resourceBytes(IDR_BIN_BRIDGE);
         if (!resource)
             return false;
         const auto bridge = prepareBridgeMovie(*resource, f_.id_);

@@ -41,13 +41,14 @@ void FormList::destroyAll() {
     main_ = nullptr;
 }
 
-Form* createSettingsForm(FormsHost& app, FormList& forms, const payload::FormDefinition& definition,
-                         HWND hostWindow) {
+Form* createSettingsForm(FormsApp& app, FormList& forms, const payload::FormDefinition& definition,
+                         HWND screensaverWindow) {
     const int id = forms.takeNextId();
     HWND parent = forms.mainForm() ? forms.mainForm()->window() : nullptr;
-    Form& form = forms.add(std::make_unique<Form>(app, id, parent, app.instance(), hostWindow));
+    Form& form =
+        forms.add(std::make_unique<Form>(app, id, parent, app.moduleInstance(), screensaverWindow));
     app.registry().addForm(id, &form);
-    if (!form.create(app.instance(), definition, app.workspaceDirectory()))
+    if (!form.create(app.moduleInstance(), definition, app.workspaceDirectory()))
         return nullptr;
     return &form;
 }
@@ -95,13 +96,13 @@ payload::FormDefinition runtimeFormDefinition(const RuntimeFormRequest& request)
     return d;
 }
 
-bool createFormAtRunTime(FormsHost& app, FormList& forms, const RuntimeFormRequest& request) {
+bool createFormAtRunTime(FormsApp& app, FormList& forms, const RuntimeFormRequest& request) {
     RuntimeRegistry& registry = app.registry();
     if (registry.findFormByName(request.name))
         return false;
     const int id = forms.takeNextId();
     HWND parent = forms.mainForm() ? forms.mainForm()->window() : nullptr;
-    auto form = std::make_unique<Form>(app, id, parent, app.instance(), nullptr);
+    auto form = std::make_unique<Form>(app, id, parent, app.moduleInstance(), nullptr);
 
     payload::FormDefinition definition = runtimeFormDefinition(request);
     // Held scrambled like a packaged movie, so creation treats both alike.
@@ -110,7 +111,7 @@ bool createFormAtRunTime(FormsHost& app, FormList& forms, const RuntimeFormReque
 
     Form& added = forms.add(std::move(form));
     registry.addForm(id, &added);
-    if (added.create(app.instance(), definition, app.workspaceDirectory()))
+    if (added.create(app.moduleInstance(), definition, app.workspaceDirectory()))
         return true;
     registry.removeForm(id);
     forms.remove(added);

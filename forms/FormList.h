@@ -44,11 +44,11 @@ class FormList {
 };
 
 // A form of the project's settings at start-up: given the next id, the main
-// form's window as parent (none for the main form itself) and `hostWindow`,
+// form's window as parent (none for the main form itself) and `screensaverWindow`,
 // appended, registered with the registry under its id, then created. Null when
 // create failed; the form then stays in the list, as start-up ends anyway.
-Form* createSettingsForm(FormsHost& app, FormList& forms, const payload::FormDefinition& definition,
-                         HWND hostWindow);
+Form* createSettingsForm(FormsApp& app, FormList& forms, const payload::FormDefinition& definition,
+                         HWND screensaverWindow);
 
 // What the movie's createForm asks for.
 struct RuntimeFormRequest {
@@ -66,6 +66,6 @@ payload::FormDefinition runtimeFormDefinition(const RuntimeFormRequest& request)
 // Makes a form at run time. False when the name is taken (no id is used),
 // the movie file cannot be read or create fails; nothing of the form remains
 // then.
-bool createFormAtRunTime(FormsHost& app, FormList& forms, const RuntimeFormRequest& request);
+bool createFormAtRunTime(FormsApp& app, FormList& forms, const RuntimeFormRequest& request);
 
 } // namespace lyr::forms

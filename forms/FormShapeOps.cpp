@@ -1,7 +1,7 @@
 // Shapes set and removed by the movie at run time.
 #include "forms/Form.h"
 
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 #include "forms/FormShape.h"
 #include "payload/WholeFile.h"
 

@@ -148,8 +148,8 @@ LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Form::endScreensaver() {
-    if (hostWindow_)
-        SendMessageW(hostWindow_, WM_MOUSEMOVE, 0, 0);
+    if (screensaverWindow_)
+        SendMessageW(screensaverWindow_, WM_MOUSEMOVE, 0, 0);
 }
 
 void Form::screensaverMouseMoved() {

@@ -1,7 +1,7 @@
 #include "modules/BuiltInModules.h"
 
 #include "bridge/RuntimeRegistry.h"
-#include "forms/FormsHost.h"
+#include "forms/FormsApp.h"
 #include "modules/ModuleHost.h"
 #include "modules/application/ApplicationModule.h"
 #include "modules/library/LibraryModule.h"

@@ -1,6 +1,6 @@
 #include "modules/ModuleConventions.h"
 
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 #include "bridge/ValueCodec.h"
 
 namespace lyr::modules {

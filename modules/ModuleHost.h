@@ -24,7 +24,7 @@ class ModuleHost {
     virtual ~ModuleHost() = default;
 
     virtual RuntimeRegistry& registry() = 0;
-    virtual HINSTANCE instance() const = 0;
+    virtual HINSTANCE moduleInstance() const = 0;
 
     // --- forms ---------------------------------------------------------
     // The form of id 0, or null.

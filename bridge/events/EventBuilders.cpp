@@ -1,6 +1,6 @@
 #include "bridge/events/EventBuilders.h"
 
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 #include "bridge/ValueCodec.h"
 #include "bridge/events/EventRecord.h"
 #include "bridge/events/MovieDelivery.h"

@@ -1,6 +1,6 @@
 #include "bridge/events/EventRecord.h"
 
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 
 namespace lyr::events {
 

@@ -1,6 +1,6 @@
 #include "bridge/events/MovieDelivery.h"
 
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 #include "common/text/Xml.h"
 #include "sdk/FormInterface.h"
 

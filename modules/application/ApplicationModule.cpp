@@ -136,10 +136,10 @@ bool ApplicationModule::init() {
     addCommand(L"getisMinimized", 0,
                [this](FormInterface&, const ArgumentList&) { return isMinimized(); });
     addCommand(L"getpath", 0, [&host](FormInterface&, const ArgumentList&) {
-        return executablePath(host.instance());
+        return executablePath(host.moduleInstance());
     });
     addCommand(L"getpathUnicode", 0, [&host](FormInterface&, const ArgumentList&) {
-        return executablePath(host.instance());
+        return executablePath(host.moduleInstance());
     });
     addCommand(L"getpathUnix", 0, none);
     addCommand(L"settitle", 1, [&host](FormInterface&, const ArgumentList& a) {

@@ -1,6 +1,6 @@
 #include "modules/application/MovieText.h"
 
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 #include "bridge/ValueCodec.h"
 #include "modules/ModuleConventions.h"
 

@@ -1,6 +1,6 @@
 #include "modules/application/PrintText.h"
 
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 #include "common/win/UniqueHandle.h"
 
 #include <commdlg.h>

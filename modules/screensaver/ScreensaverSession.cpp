@@ -94,7 +94,7 @@ ScreensaverSession::~ScreensaverSession() {
     end();
 }
 
-bool ScreensaverSession::begin(HINSTANCE instance, const std::wstring& title, HWND& hostWindow) {
+bool ScreensaverSession::begin(HINSTANCE instance, const std::wstring& title, HWND& screensaverWindow) {
     const ScreensaverSwitches switches = parseScreensaverSwitches(commandLineArguments());
     switch (switches.mode) {
     case ScreensaverSwitches::Mode::Configure: {
@@ -109,7 +109,7 @@ bool ScreensaverSession::begin(HINSTANCE instance, const std::wstring& title, HW
             return false;
         watchedWindow = preview;
         watch_ = SetTimer(nullptr, 0, kWatchPeriodMs, watchPreviewWindow);
-        hostWindow = preview;
+        screensaverWindow = preview;
         return true;
     }
     case ScreensaverSwitches::Mode::Run:
@@ -120,7 +120,7 @@ bool ScreensaverSession::begin(HINSTANCE instance, const std::wstring& title, HW
         return false;
     ShowCursor(FALSE);
     cursorHidden_ = true;
-    hostWindow = ownHost_.get();
+    screensaverWindow = ownHost_.get();
     return true;
 }
 

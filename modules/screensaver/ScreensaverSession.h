@@ -24,7 +24,7 @@ class ScreensaverSession {
     // the message loop ends when it goes away. Otherwise makes a full-screen
     // host window, hides the cursor and answers the host, whose ending
     // message ends the message loop.
-    bool begin(HINSTANCE instance, const std::wstring& title, HWND& hostWindow);
+    bool begin(HINSTANCE instance, const std::wstring& title, HWND& screensaverWindow);
     // Puts the cursor back and lets go of the host window.
     void end();
 

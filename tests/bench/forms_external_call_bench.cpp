@@ -6,7 +6,7 @@
 //
 // A Windows program, run by hand (it prints figures; it is not a test):
 //   build-forms/win64/wine-run.sh build-forms/win64/tests/forms/forms_external_call_bench.exe
-#include "../forms/FormsTestHost.h"
+#include "../forms/TestFormsApp.h"
 
 #include "sdk/RuntimeModule.h"
 
@@ -40,7 +40,7 @@ double seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
 }
 
 // Calls per second of a movie whose first frame makes kCallsPerMovie calls.
-double externalCalls(TestHost& host, const char* command, const std::string& arguments) {
+double externalCalls(TestFormsApp& app, const char* command, const std::string& arguments) {
     std::vector<swf::ScriptAction> actions;
     actions.reserve(kCallsPerMovie);
     for (int i = 0; i < kCallsPerMovie; ++i)
@@ -49,9 +49,9 @@ double externalCalls(TestHost& host, const char* command, const std::string& arg
 
     double best = 0;
     for (int round = 0; round < kRounds; ++round) {
-        Form form(host, 1, nullptr, host.instance(), nullptr);
-        host.registry().addForm(1, &form);
-        if (!form.create(host.instance(), formDefinition(movie), host.workspace_)) {
+        Form form(app, 1, nullptr, app.moduleInstance(), nullptr);
+        app.registry().addForm(1, &form);
+        if (!form.create(app.moduleInstance(), formDefinition(movie), app.workspace_)) {
             std::printf("form creation failed\n");
             return 0;
         }
@@ -67,16 +67,16 @@ double externalCalls(TestHost& host, const char* command, const std::string& arg
                         state ? state->answers.size() : size_t(0));
             return 0;
         }
-        host.registry().removeForm(1);
+        app.registry().removeForm(1);
         const double rate = kCallsPerMovie / seconds(start, end);
         best = rate > best ? rate : best;
     }
     return best;
 }
 
-double bareSendMessage(TestHost& host) {
-    Form form(host, 1, nullptr, host.instance(), nullptr);
-    if (!form.create(host.instance(), formDefinition(scriptedMovie(10, {})), host.workspace_))
+double bareSendMessage(TestFormsApp& app) {
+    Form form(app, 1, nullptr, app.moduleInstance(), nullptr);
+    if (!form.create(app.moduleInstance(), formDefinition(scriptedMovie(10, {})), app.workspace_))
         return 0;
     constexpr int kMessages = 200000;
     double best = 0;
@@ -94,25 +94,25 @@ double bareSendMessage(TestHost& host) {
 
 int run() {
     registerFormClass();
-    TestHost host;
+    TestFormsApp app;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    host.currentDirectory_ = temp;
-    host.workspace_ = temp;
+    app.currentDirectory_ = temp;
+    app.workspace_ = temp;
     EchoModule echo;
     echo.init();
-    host.registry().addModule(echo.name(), &echo);
+    app.registry().addModule(echo.name(), &echo);
 
-    const double floor = bareSendMessage(host);
-    const double probe = externalCalls(host, "lyr.hasEI", "");
-    const double method = externalCalls(host, "bench.Echo.echo", "<{pell}>\"hello, world\"");
+    const double floor = bareSendMessage(app);
+    const double probe = externalCalls(app, "lyr.hasEI", "");
+    const double method = externalCalls(app, "bench.Echo.echo", "<{pell}>\"hello, world\"");
     std::printf("best of %d rounds\n", kRounds);
     std::printf("  bare SendMessage to the form window  %12.0f calls/s\n", floor);
     std::printf("  external call lyr.hasEI (handshake)   %12.0f calls/s  (%.1f us, %.1fx floor)\n",
                 probe, 1e6 / probe, floor / probe);
     std::printf("  external call to a module method      %12.0f calls/s  (%.1f us, %.1fx floor)\n",
                 method, 1e6 / method, floor / method);
-    host.registry().shutdown();
+    app.registry().shutdown();
     return probe > 0 && method > 0 ? 0 : 1;
 }
 

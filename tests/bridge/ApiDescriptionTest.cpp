@@ -40,9 +40,9 @@ std::wstring joined(const std::vector<std::wstring>& lines) {
 class ApiDescription : public ::testing::Test {
   protected:
     ApiDescription() {
-        auto owned = std::make_unique<FixedHostInfo>();
-        host = owned.get();
-        registry.setHostInfo(std::move(owned));
+        auto owned = std::make_unique<FixedProcessInfo>();
+        process = owned.get();
+        registry.setProcessInfo(std::move(owned));
         for (auto* module : {&application, &timer, &library})
             registry.addModule(module->name(), module);
     }
@@ -61,7 +61,7 @@ class ApiDescription : public ::testing::Test {
     TestModule application{L"lyr.Application"};
     TestModule timer{L"lyr.Application.Timer"};
     TestModule library{L"lyr.Application.Library"};
-    FixedHostInfo* host = nullptr;
+    FixedProcessInfo* process = nullptr;
     RuntimeRegistry registry;
 };
 
@@ -104,24 +104,24 @@ TEST_F(ApiDescription, WorkingFolderEndsInOneBackslash) {
         {L"", L"\\"},
     };
     for (const auto& c : cases) {
-        host->currentDir = c.currentDirectory;
+        process->currentDir = c.currentDirectory;
         EXPECT_EQ(valueOf(L"path<{p}>string<{p}>ppsv<{p}>"), c.reported) << c.currentDirectory;
         EXPECT_EQ(valueOf(L"pathUnicode<{p}>string<{p}>ppsv<{p}>"), c.reported);
     }
 }
 
 TEST_F(ApiDescription, ValuesAreReadAtEachRequest) {
-    host->exePath = L"D:\\Apps\\Kiosk Player\\player 2.exe";
-    host->width = 800;
-    host->height = 600;
-    host->temp = L"D:\\Temp\\";
+    process->exePath = L"D:\\Apps\\Kiosk Player\\player 2.exe";
+    process->width = 800;
+    process->height = 600;
+    process->temp = L"D:\\Temp\\";
     EXPECT_EQ(valueOf(L"filename<{p}>string<{p}>ppsv<{p}>"), L"player 2.exe");
     EXPECT_EQ(valueOf(L"filenameUnicode<{p}>string<{p}>ppsv<{p}>"), L"player 2.exe");
     EXPECT_EQ(valueOf(L"screenWidth<{p}>string<{p}>ppsv<{p}>"), L"800");
     EXPECT_EQ(valueOf(L"screenHeight<{p}>string<{p}>ppsv<{p}>"), L"600");
     EXPECT_EQ(valueOf(L"temp<{p}>string<{p}>ppsv<{p}>"), L"D:\\Temp\\");
 
-    host->exePath = L"bare.exe";
+    process->exePath = L"bare.exe";
     EXPECT_EQ(valueOf(L"filename<{p}>string<{p}>ppsv<{p}>"), L"bare.exe");
 }
 
@@ -142,9 +142,9 @@ TEST_F(ApiDescription, ShellFoldersGetOneBackslashAppended) {
     };
     for (const auto& c : cases) {
         if (c.shellAnswer == nullptr)
-            host->folders.erase(ShellFolder::Fonts);
+            process->folders.erase(ShellFolder::Fonts);
         else
-            host->folders[ShellFolder::Fonts] = c.shellAnswer;
+            process->folders[ShellFolder::Fonts] = c.shellAnswer;
         EXPECT_EQ(valueOf(L"fonts<{p}>string<{p}>ppsv<{p}>"), c.reported)
             << (c.shellAnswer ? c.shellAnswer : L"(none)");
     }

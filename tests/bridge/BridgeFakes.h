@@ -1,5 +1,5 @@
-// Test doubles for the bridge: recording platform sinks, a host with fixed
-// facts, and modules whose methods echo or record what they received.
+// Test doubles for the bridge: recording platform sinks, process facts fixed
+// by the test, and modules whose methods echo or record what they received.
 #pragma once
 
 #include "bridge/BridgePlatform.h"
@@ -44,7 +44,7 @@ class RecordingTrace final : public DebugTraceSink {
 };
 
 // A machine with fixed, realistic answers; one shell folder is unknown.
-class FixedHostInfo final : public HostInfo {
+class FixedProcessInfo final : public ProcessInfo {
   public:
     std::wstring currentDir = L"C:\\Projects\\Demo";
     std::wstring exePath = L"C:\\Projects\\Demo\\demo.exe";

@@ -1,5 +1,5 @@
 #include "bridge/CommandWire.h"
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 
 #include <random>
 

@@ -18,7 +18,7 @@ namespace {
 using swf::ScriptAction;
 
 TEST_F(FormsTest, HandshakeIsAnsweredWithTheExactTexts) {
-    host.registry().setMessageBoxSink(std::make_unique<SystemMessageBoxSink>());
+    app.registry().setMessageBoxSink(std::make_unique<SystemMessageBoxSink>());
     Form& form = makeForm(0, formDefinition(scriptedMovie(
                                  10, {ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""}),
                                       ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""}),
@@ -28,8 +28,8 @@ TEST_F(FormsTest, HandshakeIsAnsweredWithTheExactTexts) {
     transcript.clear();
     step(form, 2);
 
-    const std::wstring api = host.registry().apiDescription();
-    const std::wstring formsList = host.registry().formsList(0);
+    const std::wstring api = app.registry().apiDescription();
+    const std::wstring formsList = app.registry().formsList(0);
     ASSERT_FALSE(api.empty());
     EXPECT_EQ(transcript.events(L"answer"),
               (std::vector<std::wstring>{
@@ -41,7 +41,7 @@ TEST_F(FormsTest, HandshakeIsAnsweredWithTheExactTexts) {
 }
 
 TEST_F(FormsTest, UnknownModuleShowsTheRuntimeErrorBoxAndAnswersEmpty) {
-    host.registry().setMessageBoxSink(std::make_unique<SystemMessageBoxSink>());
+    app.registry().setMessageBoxSink(std::make_unique<SystemMessageBoxSink>());
     Form& form = makeForm(
         0, formDefinition(scriptedMovie(10, {ScriptAction::call(1, "lyr.NoSuchModule.doIt",
                                                                 {"{formid}", "<{pell}>\"x\""})})));
@@ -68,11 +68,11 @@ bool startsWith(const std::wstring& text, const std::wstring& prefix) {
 
 // The workspace files of a version 7 movie for a form id, and what the
 // stand-in's bridge did with them.
-void checkBridgedStart(const TestHost& host, const TranscriptFile& transcript, int id,
+void checkBridgedStart(const TestFormsApp& app, const TranscriptFile& transcript, int id,
                        const std::wstring& number, const char* digits) {
     SCOPED_TRACE(id);
-    const std::wstring dat = host.workspace_ + L"\\~swd" + number + L".dat";
-    const std::wstring swf = host.workspace_ + L"\\~swd" + number + L".swf";
+    const std::wstring dat = app.workspace_ + L"\\~swd" + number + L".dat";
+    const std::wstring swf = app.workspace_ + L"\\~swd" + number + L".swf";
 
     const auto movie = payload::readWholeFile(dat);
     ASSERT_TRUE(movie) << "no movie file";
@@ -81,9 +81,9 @@ void checkBridgedStart(const TestHost& host, const TranscriptFile& transcript, i
 
     const auto bridge = payload::readWholeFile(swf);
     ASSERT_TRUE(bridge) << "no bridge file";
-    ASSERT_EQ(bridge->size(), host.bridge_.size()) << "only the resource's bytes are written";
+    ASSERT_EQ(bridge->size(), app.bridge_.size()) << "only the resource's bytes are written";
     const std::string content(bridge->begin(), bridge->end());
-    const std::string original(host.bridge_.begin(), host.bridge_.end());
+    const std::string original(app.bridge_.begin(), app.bridge_.end());
     const size_t marker = original.find("!}id}!");
     ASSERT_NE(marker, std::string::npos);
     EXPECT_EQ(content.substr(marker, 6), digits);
@@ -112,7 +112,7 @@ TEST_F(FormsTest, OldMoviesStartThroughTheBridgeFiles) {
     ASSERT_TRUE(created);
     EXPECT_TRUE(main.isReady());
     step(main);
-    checkBridgedStart(host, transcript, 0, L"1", "000000");
+    checkBridgedStart(app, transcript, 0, L"1", "000000");
     EXPECT_EQ(transcript.events(L"backgroundcolor"), (std::vector<std::wstring>{L"#112233"}));
     EXPECT_EQ(transcript.events(L"scale"), (std::vector<std::wstring>{L"ExactFit"}));
 
@@ -120,7 +120,7 @@ TEST_F(FormsTest, OldMoviesStartThroughTheBridgeFiles) {
     Form& twelfth = makeForm(12, definition);
     ASSERT_TRUE(created);
     step(twelfth);
-    checkBridgedStart(host, transcript, 12, L"13", "000012");
+    checkBridgedStart(app, transcript, 12, L"13", "000012");
 }
 
 TEST_F(FormsTest, NewMoviesStartFromMemoryWithTheWorkingFolderAsBase) {
@@ -132,7 +132,7 @@ TEST_F(FormsTest, NewMoviesStartFromMemoryWithTheWorkingFolderAsBase) {
         Form& form = makeForm(version, definition);
         ASSERT_TRUE(created);
         EXPECT_TRUE(form.isReady());
-        EXPECT_EQ(transcript.events(L"base"), (std::vector<std::wstring>{host.currentDirectory_}));
+        EXPECT_EQ(transcript.events(L"base"), (std::vector<std::wstring>{app.currentDirectory_}));
         const auto movies = transcript.events(L"movie");
         ASSERT_EQ(movies.size(), 1u);
         EXPECT_PRED2(startsWith, movies[0], L"memory | FWS | " + std::to_wstring(version) + L" | ");
@@ -143,7 +143,7 @@ TEST_F(FormsTest, NewMoviesStartFromMemoryWithTheWorkingFolderAsBase) {
         EXPECT_STREQ(form.getCreationTitle(), L"test form");
     }
     WIN32_FIND_DATAW data;
-    HANDLE none = FindFirstFileW((host.workspace_ + L"\\*.dat").c_str(), &data);
+    HANDLE none = FindFirstFileW((app.workspace_ + L"\\*.dat").c_str(), &data);
     EXPECT_EQ(none, INVALID_HANDLE_VALUE) << "nothing is written for memory movies";
     if (none != INVALID_HANDLE_VALUE)
         FindClose(none);
@@ -183,11 +183,11 @@ TEST_F(FormsTest, ScaleWordsByPathAndSwitches) {
 
 TEST_F(FormsTest, BridgeWithoutMarkerOrResourceFailsCreate) {
     const auto movie = scriptedMovie(6, {});
-    host.bridge_ = scriptedMovie(8, {}, "no-marker");
+    app.bridge_ = scriptedMovie(8, {}, "no-marker");
     Form& a = makeForm(1, formDefinition(movie));
     EXPECT_FALSE(created);
     EXPECT_FALSE(a.isReady());
-    host.bridge_.clear();
+    app.bridge_.clear();
     Form& b = makeForm(2, formDefinition(movie));
     EXPECT_FALSE(created);
     EXPECT_FALSE(b.isReady());
@@ -200,7 +200,7 @@ TEST_F(FormsTest, WorkingFolderUrlsServeInsideFilesOnly) {
     // A file beside the working folder, reachable by a parent step.
     lyr::test::TempTree outside;
     outside.file(L"secret.txt", "secret");
-    host.currentDirectory_ = folders.root();
+    app.currentDirectory_ = folders.root();
     const std::wstring toOutside =
         L"../" + outside.root().substr(outside.root().find_last_of(L'\\') + 1) + L"/secret.txt";
 

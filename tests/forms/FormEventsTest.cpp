@@ -278,10 +278,10 @@ TEST_F(FormEventsTest, AltF4FollowsTheExitHandlerThenAllowClose) {
                                          record(L"AppExit", L"status<{p}>true")}));
     EXPECT_TRUE(handled.isVisible());
 
-    ASSERT_TRUE(host.registry().findFormById(2));
+    ASSERT_TRUE(app.registry().findFormById(2));
     SendMessageW(open.window(), WM_SYSKEYDOWN, VK_F4, 0);
     EXPECT_EQ(open.window(), nullptr) << "closing a child form destroys its windows";
-    EXPECT_EQ(host.registry().findFormById(2), nullptr);
+    EXPECT_EQ(app.registry().findFormById(2), nullptr);
     EXPECT_EQ(open.getId(), 2) << "the object itself stays";
 }
 
@@ -293,7 +293,7 @@ TEST_F(FormEventsTest, EscapeClosesTheApplicationOnlyWhenAllowed) {
     SendMessageW(main.playerWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(main.quitRequested());
     forms.destroyAll();
-    host.main_ = nullptr;
+    app.main_ = nullptr;
 
     definition.closeOnEscape = true;
     Form& second = makeForm(0, definition);
@@ -315,7 +315,7 @@ TEST_F(FormEventsTest, EscapeOnASecondFormOnlyHidesIt) {
         SendMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_FALSE(second.isVisible());
         EXPECT_NE(second.window(), nullptr) << "hidden, not closed";
-        EXPECT_EQ(host.registry().findFormById(1), &second);
+        EXPECT_EQ(app.registry().findFormById(1), &second);
         EXPECT_FALSE(main.quitRequested()) << "the program goes on";
         EXPECT_TRUE(main.isVisible());
     }
@@ -423,11 +423,11 @@ TEST_F(FormEventsTest, SizeLimitsSnapBackAndOnlyTheCorrectedSizeIsReported) {
 TEST_F(FormEventsTest, SystemCommandsCountOnlyExactValues) {
     Form& main = makeEventForm(0, L"main");
     SendMessageW(main.window(), WM_SYSCOMMAND, SC_MINIMIZE + 2, 0);
-    EXPECT_TRUE(host.minimized.empty());
+    EXPECT_TRUE(app.minimized.empty());
     ShowWindow(main.window(), SW_RESTORE);
     pump();
     SendMessageW(main.window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    EXPECT_EQ(host.minimized, std::vector<int>{0});
+    EXPECT_EQ(app.minimized, std::vector<int>{0});
     ShowWindow(main.window(), SW_RESTORE);
     pump();
 
@@ -486,13 +486,13 @@ TEST_F(FormEventsTest, CallbackModeSendsLegacyCallsAsXmlAndRecordsByVariable) {
 TEST_F(FormEventsTest, TrayCallbackAndBalloonClick) {
     Form& main = makeEventForm(0, L"main");
     Form& other = makeEventForm(1, L"other");
-    host.balloonTag_ = L"onBalloonClicked";
+    app.balloonTag_ = L"onBalloonClicked";
 
     SendMessageW(main.window(), WM_USER + 1, 1, WM_RBUTTONDOWN);
     SendMessageW(other.window(), WM_USER + 1, 1, WM_LBUTTONDBLCLK);
-    ASSERT_EQ(host.trayNotifications.size(), 1u) << "only the main form passes tray messages on";
-    EXPECT_EQ(host.trayNotifications[0].first, 1u);
-    EXPECT_EQ(host.trayNotifications[0].second, WM_RBUTTONDOWN);
+    ASSERT_EQ(app.trayNotifications.size(), 1u) << "only the main form passes tray messages on";
+    EXPECT_EQ(app.trayNotifications[0].first, 1u);
+    EXPECT_EQ(app.trayNotifications[0].second, WM_RBUTTONDOWN);
     EXPECT_TRUE(transcript.deliveries().empty());
 
     SendMessageW(other.window(), WM_USER + 1, 1, NIN_BALLOONUSERCLICK);

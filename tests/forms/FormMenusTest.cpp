@@ -157,7 +157,7 @@ TEST_F(FormMenusTest, TwoItemsOfOneTextReachOnlyTheNewer) {
 TEST_F(FormMenusTest, ContextMenuOfAnyFormGoesOutThroughTheMainForm) {
     Form& main = makeMenuForm(0, L"main");
     Form& other = makeMenuForm(1, L"other");
-    host.openContextMenus = true;
+    app.openContextMenus = true;
     other.addContextItem(L"Zoom (in)");
     other.addContextSeparator();
     other.addContextItem(L"Quit");
@@ -167,7 +167,7 @@ TEST_F(FormMenusTest, ContextMenuOfAnyFormGoesOutThroughTheMainForm) {
     queueKeys(main.window(), {VK_DOWN, VK_RETURN});
     SendMessageW(other.playerWindow(), WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
     pump();
-    EXPECT_EQ(menuTexts(host.applicationMenus().contextPopup()),
+    EXPECT_EQ(menuTexts(app.applicationMenus().contextPopup()),
               (Texts{L"Zoom (in)", L"-", L"Quit"}));
     EXPECT_EQ(clicks(),
               (Texts{record(L"ContextMenuClick_Zoom__in_", L"status<{p}>true", L"Menu.Context"),
@@ -190,7 +190,7 @@ TEST_F(FormMenusTest, ContextMenuOfAnyFormGoesOutThroughTheMainForm) {
     queueKeys(main.window(), {VK_DOWN, VK_RETURN});
     SendMessageW(other.playerWindow(), WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
     pump();
-    EXPECT_EQ(menuTexts(host.applicationMenus().contextPopup()), (Texts{L"Quit"}))
+    EXPECT_EQ(menuTexts(app.applicationMenus().contextPopup()), (Texts{L"Quit"}))
         << "the separator now leads the menu: not shown";
     EXPECT_EQ(clicks(),
               (Texts{record(L"ContextMenuClick_Quit", L"status<{p}>true", L"Menu.Context"),
@@ -209,9 +209,9 @@ TEST_F(FormMenusTest, TrayMenuFollowsTheTrayMode) {
     main.setMainMenuMode(L"function");
 
     queueKeys(main.window(), {VK_DOWN, VK_DOWN, VK_RETURN}); // past the grey item
-    host.applicationMenus().showTray(main.window(), {300, 300});
+    app.applicationMenus().showTray(main.window(), {300, 300});
     pump();
-    EXPECT_EQ(menuTexts(host.applicationMenus().trayPopup()),
+    EXPECT_EQ(menuTexts(app.applicationMenus().trayPopup()),
               (Texts{L"Show(grey)", L"Hide(check)"}));
     EXPECT_EQ(clicks(), (Texts{record(L"TrayMenuClick_Hide", L"status<{p}>true", L"Menu.Tray")}));
     const auto labels = transcript.events(L"gotolabel");

@@ -47,7 +47,7 @@ TEST_F(FormOpsTest, ExtensionsReachEveryOperationByItsSlot) {
 
     EXPECT_EQ((callSlot<int>(f, 1)), 7);
     EXPECT_EQ((callSlot<void*>(f, 2)), form.window());
-    EXPECT_EQ((callSlot<void*>(f, 3)), host.instance());
+    EXPECT_EQ((callSlot<void*>(f, 3)), app.moduleInstance());
     EXPECT_EQ((callSlot<void*>(f, 4)), form.playerWindow());
     EXPECT_TRUE((callSlot<bool>(f, 5)));
     EXPECT_STREQ((callSlot<const wchar_t*>(f, 6)), L"test form");
@@ -379,14 +379,14 @@ TEST_F(FormOpsTest, SwallowedButtonsStillOpenTheContextMenu) {
     SendMessageW(player, WM_LBUTTONUP, 0, at(40, 10));
 
     EXPECT_EQ(SendMessageW(player, WM_RBUTTONDOWN, MK_RBUTTON, at(7, 9)), 0);
-    EXPECT_TRUE(host.contextMenus.empty());
+    EXPECT_TRUE(app.contextMenus.empty());
     SendMessageW(player, WM_RBUTTONUP, 0, at(7, 9));
-    ASSERT_EQ(host.contextMenus.size(), 1u);
+    ASSERT_EQ(app.contextMenus.size(), 1u);
     RECT p{};
     GetWindowRect(player, &p);
-    EXPECT_EQ(host.contextMenus[0].formId, 1);
-    EXPECT_EQ(host.contextMenus[0].at.x, p.left + 7);
-    EXPECT_EQ(host.contextMenus[0].at.y, p.top + 9);
+    EXPECT_EQ(app.contextMenus[0].formId, 1);
+    EXPECT_EQ(app.contextMenus[0].at.x, p.left + 7);
+    EXPECT_EQ(app.contextMenus[0].at.y, p.top + 9);
 
     // The middle button in drag mode.
     SendMessageW(player, WM_MBUTTONDOWN, MK_MBUTTON, at(10, 10));
@@ -403,11 +403,11 @@ TEST_F(FormOpsTest, ContextMenuPointKeepsNegativeCoordinates) {
     RECT p{};
     GetWindowRect(player, &p);
     for (auto [x, y] : {std::pair{-5, -3}, {-1, 4}, {6, -70}}) {
-        host.contextMenus.clear();
+        app.contextMenus.clear();
         SendMessageW(player, WM_RBUTTONUP, 0, at(x, y));
-        ASSERT_EQ(host.contextMenus.size(), 1u);
-        EXPECT_EQ(host.contextMenus[0].at.x, p.left + x);
-        EXPECT_EQ(host.contextMenus[0].at.y, p.top + y);
+        ASSERT_EQ(app.contextMenus.size(), 1u);
+        EXPECT_EQ(app.contextMenus[0].at.x, p.left + x);
+        EXPECT_EQ(app.contextMenus[0].at.y, p.top + y);
     }
 }
 
@@ -416,19 +416,19 @@ TEST_F(FormOpsTest, RightDragModeOpensNoContextMenu) {
     definition.rightMouseButton = ButtonDrag;
     Form& form = makeForm(1, definition);
     EXPECT_EQ(SendMessageW(form.playerWindow(), WM_RBUTTONUP, 0, at(3, 3)), 0);
-    EXPECT_TRUE(host.contextMenus.empty());
+    EXPECT_TRUE(app.contextMenus.empty());
 }
 
 // --- screensaver -------------------------------------------------------------
 
-// A window that counts the mouse moves it is sent: the screensaver's host.
-class ScreensaverHost {
+// A window that counts the mouse moves it is sent: the screensaver's window.
+class ScreensaverWindow {
   public:
-    ScreensaverHost() {
+    ScreensaverWindow() {
         WNDCLASSW wc{};
         wc.lpfnWndProc = procedure;
         wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"LyrTestScreensaverHost";
+        wc.lpszClassName = L"LyrTestScreensaverWindow";
         RegisterClassW(&wc);
         window_.reset(CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr,
                                       nullptr, wc.hInstance, nullptr));
@@ -448,31 +448,31 @@ class ScreensaverHost {
 };
 
 TEST_F(FormOpsTest, ScreensaverEndsOnTheChosenInput) {
-    ScreensaverHost saverHost;
-    host.startMode_ = kStartModeScreensaver;
+    ScreensaverWindow saverWindow;
+    app.startMode_ = kStartModeScreensaver;
     auto definition = formDefinition(scriptedMovie(10, {}));
     definition.leftMouseButton = ButtonNormal;
-    Form& form = makeForm(1, definition, saverHost.get());
+    Form& form = makeForm(1, definition, saverWindow.get());
     HWND player = form.playerWindow();
 
     SendMessageW(player, WM_KEYDOWN, 'A', 0);
-    EXPECT_EQ(ScreensaverHost::moves, 0) << "key presses do not end it at first";
+    EXPECT_EQ(ScreensaverWindow::moves, 0) << "key presses do not end it at first";
     form.setKeyPressExits(true);
     SendMessageW(player, WM_KEYDOWN, 'A', 0);
-    EXPECT_EQ(ScreensaverHost::moves, 1);
+    EXPECT_EQ(ScreensaverWindow::moves, 1);
 
     SetCursorPos(300, 300);
     SendMessageW(player, WM_MOUSEMOVE, 0, at(1, 1)); // records the first position
-    EXPECT_EQ(ScreensaverHost::moves, 1);
+    EXPECT_EQ(ScreensaverWindow::moves, 1);
     SetCursorPos(360, 300);
     SendMessageW(player, WM_MOUSEMOVE, 0, at(1, 1));
-    EXPECT_EQ(ScreensaverHost::moves, 1) << "one axis only";
+    EXPECT_EQ(ScreensaverWindow::moves, 1) << "one axis only";
     SetCursorPos(360, 340);
     SendMessageW(player, WM_MOUSEMOVE, 0, at(1, 1));
-    EXPECT_EQ(ScreensaverHost::moves, 2);
+    EXPECT_EQ(ScreensaverWindow::moves, 2);
 
     SendMessageW(player, WM_LBUTTONDOWN, MK_LBUTTON, at(1, 1));
-    EXPECT_EQ(ScreensaverHost::moves, 3);
+    EXPECT_EQ(ScreensaverWindow::moves, 3);
     SendMessageW(player, WM_LBUTTONUP, 0, at(1, 1));
 
     form.setMouseMoveExits(false);
@@ -480,23 +480,23 @@ TEST_F(FormOpsTest, ScreensaverEndsOnTheChosenInput) {
     SendMessageW(player, WM_MOUSEMOVE, 0, at(1, 1));
     SendMessageW(player, WM_LBUTTONDOWN, MK_LBUTTON, at(1, 1));
     SendMessageW(player, WM_LBUTTONUP, 0, at(1, 1));
-    EXPECT_EQ(ScreensaverHost::moves, 3);
+    EXPECT_EQ(ScreensaverWindow::moves, 3);
 
-    host.startMode_ = 0; // outside screensaver mode nothing is checked
+    app.startMode_ = 0; // outside screensaver mode nothing is checked
     form.setKeyPressExits(true);
     SendMessageW(player, WM_KEYDOWN, 'A', 0);
-    EXPECT_EQ(ScreensaverHost::moves, 3);
+    EXPECT_EQ(ScreensaverWindow::moves, 3);
 }
 
-// In screensaver mode the main form given a host window lives inside it, and
-// plays the preview movie when the host is smaller than the screen.
-TEST_F(FormOpsTest, ScreensaverPreviewLivesInItsHostAndPlaysThePreviewMovie) {
-    ScreensaverHost saverHost;
+// In screensaver mode the main form given a screensaver window lives inside it,
+// and plays the preview movie when that window is smaller than the screen.
+TEST_F(FormOpsTest, ScreensaverPreviewLivesInItsWindowAndPlaysThePreviewMovie) {
+    ScreensaverWindow saverWindow;
     struct Case {
         const char* what;
         int id;
         int startMode;
-        bool fullScreenHost;
+        bool fullScreenWindow;
         std::uint8_t movieVersion;
         bool child;
         const wchar_t* movie; // the start of the player's movie line
@@ -505,33 +505,33 @@ TEST_F(FormOpsTest, ScreensaverPreviewLivesInItsHostAndPlaysThePreviewMovie) {
          L"memory | FWS | 9 |"},
         {"preview of an old movie, without bridge files", 0, kStartModeScreensaver, false, 7, true,
          L"memory | FWS | 9 |"},
-        {"a full-screen host plays the movie itself", 0, kStartModeScreensaver, true, 10, true,
+        {"a full-screen screensaver window plays the movie itself", 0, kStartModeScreensaver, true,
+         10, true, L"memory | FWS | 10 |"},
+        {"another form ignores the screensaver window", 1, kStartModeScreensaver, false, 10, false,
          L"memory | FWS | 10 |"},
-        {"another form ignores the host", 1, kStartModeScreensaver, false, 10, false,
-         L"memory | FWS | 10 |"},
-        {"outside screensaver mode the host is ignored", 0, 0, false, 10, false,
+        {"outside screensaver mode the screensaver window is ignored", 0, 0, false, 10, false,
          L"memory | FWS | 10 |"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host.startMode_ = c.startMode;
-        const int width = c.fullScreenHost ? GetSystemMetrics(SM_CXSCREEN) : 160;
-        const int height = c.fullScreenHost ? GetSystemMetrics(SM_CYSCREEN) : 120;
-        SetWindowPos(saverHost.get(), nullptr, 0, 0, width, height,
+        app.startMode_ = c.startMode;
+        const int width = c.fullScreenWindow ? GetSystemMetrics(SM_CXSCREEN) : 160;
+        const int height = c.fullScreenWindow ? GetSystemMetrics(SM_CYSCREEN) : 120;
+        SetWindowPos(saverWindow.get(), nullptr, 0, 0, width, height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         auto definition = formDefinition(scriptedMovie(c.movieVersion, {}));
         definition.previewMovie.setContent(scriptedMovie(9, {}), payload::ScrambleVariant::Movie);
         transcript.clear();
-        host.main_ = nullptr;
-        Form& form = makeForm(c.id, definition, saverHost.get());
+        app.main_ = nullptr;
+        Form& form = makeForm(c.id, definition, saverWindow.get());
         ASSERT_TRUE(created);
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(form.window(), GWL_STYLE));
         EXPECT_EQ((style & WS_CHILD) != 0, c.child);
-        EXPECT_EQ(GetParent(form.window()) == saverHost.get(), c.child);
+        EXPECT_EQ(GetParent(form.window()) == saverWindow.get(), c.child);
         if (c.child) {
             RECT client{};
             GetClientRect(form.window(), &client);
-            EXPECT_EQ(client.right, width) << "the host's client size, not adjusted";
+            EXPECT_EQ(client.right, width) << "the screensaver window's client size, not adjusted";
             EXPECT_EQ(client.bottom, height);
             EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME), 0u);
         }
@@ -539,13 +539,13 @@ TEST_F(FormOpsTest, ScreensaverPreviewLivesInItsHostAndPlaysThePreviewMovie) {
         ASSERT_EQ(movies.size(), 1u);
         EXPECT_EQ(movies[0].rfind(c.movie, 0), 0u) << text::wideToUtf8(movies[0]);
         WIN32_FIND_DATAW data;
-        HANDLE found = FindFirstFileW((host.workspace_ + L"\\~swd*").c_str(), &data);
+        HANDLE found = FindFirstFileW((app.workspace_ + L"\\~swd*").c_str(), &data);
         EXPECT_EQ(found, INVALID_HANDLE_VALUE) << "no bridge files";
         if (found != INVALID_HANDLE_VALUE)
             FindClose(found);
         form.destroyWindows();
     }
-    host.main_ = nullptr;
+    app.main_ = nullptr;
 }
 
 // --- painting and the fixed movie area ----------------------------------------
@@ -590,13 +590,13 @@ TEST_F(FormOpsTest, FixedMovieAreaIsCentredAndSurroundedByItsColour) {
 // --- modal forms --------------------------------------------------------------
 
 Form* modalForm = nullptr;
-TestHost* modalHost = nullptr;
+TestFormsApp* modalApp = nullptr;
 
 // Hides the form from inside the modal loop, as exitWithModalResult does.
 void CALLBACK chooseAndHide(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     EXPECT_TRUE(modalForm->isVisible()) << "shown while modal";
-    modalHost->modalResult_ = L"chosen";
+    modalApp->modalResult_ = L"chosen";
     modalForm->hide();
 }
 
@@ -609,8 +609,8 @@ TEST_F(FormOpsTest, ShowModalRunsUntilTheFormIsHidden) {
     Form& form = makePlainForm(1);
     form.hide();
     modalForm = &form;
-    modalHost = &host;
-    host.modalResult_ = L"stale";
+    modalApp = &app;
+    app.modalResult_ = L"stale";
     SetTimer(nullptr, 0, 50, chooseAndHide);
     EXPECT_EQ(form.showModal(), L"chosen");
     SetTimer(nullptr, 0, 50, onlyHide);
@@ -619,7 +619,7 @@ TEST_F(FormOpsTest, ShowModalRunsUntilTheFormIsHidden) {
 
 void CALLBACK closeTheApplication(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    modalHost->main_->closeApplication();
+    modalApp->main_->closeApplication();
 }
 
 // Keeps a failing test from hanging: ends the modal loop the ordinary way.
@@ -633,7 +633,7 @@ TEST_F(FormOpsTest, ClosingTheApplicationEndsAModalShow) {
     Form& form = makePlainForm(1);
     form.hide();
     modalForm = &form;
-    modalHost = &host;
+    modalApp = &app;
     SetTimer(nullptr, 0, 50, closeTheApplication);
     const UINT_PTR late = SetTimer(nullptr, 0, 5000, hideLate);
     form.showModal();
@@ -1093,11 +1093,11 @@ TEST_F(FormOpsTest, DestroyingTheMainWindowShutsTheRegistryDown) {
     Form& ghost = makeForm(2, fading);
     ASSERT_TRUE(created);
     HWND ghostPlayer = ghost.playerWindow();
-    ASSERT_EQ(host.registry().findFormById(1), &other);
+    ASSERT_EQ(app.registry().findFormById(1), &other);
 
     HWND otherPlayer = other.playerWindow();
     main.destroyWindows();
-    EXPECT_EQ(host.registry().findFormById(1), nullptr) << "the registry forgot every form";
+    EXPECT_EQ(app.registry().findFormById(1), nullptr) << "the registry forgot every form";
     EXPECT_EQ(main.window(), nullptr);
 
     // The other form's windows were owned by the main window and went with it.
@@ -1152,15 +1152,15 @@ int formWindowsOfThisThread() {
 
 TEST_F(FormOpsTest, RunTimeFormsUseIdsAndNamesAsTheAppDoes) {
     Form& main = makePlainForm(forms.takeNextId(), L"main");
-    host.main_ = &main;
+    app.main_ = &main;
     const auto movie = scriptedMovie(10, {});
     folders.file(L"extra.swf", std::string(movie.begin(), movie.end()));
 
     RuntimeFormRequest request{L"extra", folders.path(L"extra.swf"), 40, 50, 320, 200, L"tool"};
-    ASSERT_TRUE(createFormAtRunTime(host, forms, request));
+    ASSERT_TRUE(createFormAtRunTime(app, forms, request));
     Form* extra = forms.find(1);
     ASSERT_TRUE(extra);
-    EXPECT_EQ(host.registry().findFormById(1), extra);
+    EXPECT_EQ(app.registry().findFormById(1), extra);
     EXPECT_EQ(extra->name, L"extra");
     EXPECT_EQ(extra->getTitle(), L"form");
     EXPECT_TRUE(extra->isVisible());
@@ -1169,11 +1169,11 @@ TEST_F(FormOpsTest, RunTimeFormsUseIdsAndNamesAsTheAppDoes) {
     EXPECT_TRUE(extra->isReady());
 
     // A name in use: refused without using an id.
-    EXPECT_FALSE(createFormAtRunTime(host, forms, request));
+    EXPECT_FALSE(createFormAtRunTime(app, forms, request));
     // An unreadable movie uses an id up and leaves nothing behind.
     request.name = L"broken";
     request.moviePath = folders.path(L"missing.swf");
-    EXPECT_FALSE(createFormAtRunTime(host, forms, request));
+    EXPECT_FALSE(createFormAtRunTime(app, forms, request));
     EXPECT_EQ(forms.forms().size(), 2u);
     EXPECT_EQ(forms.takeNextId(), 3);
 
@@ -1182,11 +1182,11 @@ TEST_F(FormOpsTest, RunTimeFormsUseIdsAndNamesAsTheAppDoes) {
     folders.file(L"short.swf", "FW");
     request.name = L"short";
     request.moviePath = folders.path(L"short.swf");
-    EXPECT_FALSE(createFormAtRunTime(host, forms, request));
+    EXPECT_FALSE(createFormAtRunTime(app, forms, request));
     EXPECT_EQ(forms.forms().size(), 2u);
     EXPECT_EQ(forms.find(4), nullptr);
-    EXPECT_EQ(host.registry().findFormById(4), nullptr);
-    EXPECT_EQ(host.registry().findFormByName(L"short"), nullptr);
+    EXPECT_EQ(app.registry().findFormById(4), nullptr);
+    EXPECT_EQ(app.registry().findFormByName(L"short"), nullptr);
     EXPECT_EQ(formWindowsOfThisThread(), 2) << "no window of the failed form is left";
 
     const auto definition = runtimeFormDefinition({L"t", L"", 0, 0, 10, 10, L"transparent"});
@@ -1199,7 +1199,7 @@ TEST_F(FormOpsTest, RunTimeFormsUseIdsAndNamesAsTheAppDoes) {
 TEST_F(FormOpsTest, SplashHookRunsForTheMainFormOnly) {
     makePlainForm(0, L"main");
     makePlainForm(1, L"other");
-    EXPECT_EQ(host.splashFor, std::vector<int>{0});
+    EXPECT_EQ(app.splashFor, std::vector<int>{0});
 }
 
 TEST_F(FormOpsTest, TrayAndApplicationTextsGoToTheApplication) {
@@ -1209,13 +1209,13 @@ TEST_F(FormOpsTest, TrayAndApplicationTextsGoToTheApplication) {
     form.setTrayTooltip(L"tip");
     form.showBalloon(L"T", L"body", L"info", 3000, L"onTag");
     form.removeTrayIcon();
-    EXPECT_EQ(host.trayCalls,
+    EXPECT_EQ(app.trayCalls,
               (std::vector<std::wstring>{L"show", L"icon C:\\i.ico", L"tip tip",
                                          L"balloon T|body|info|3000|onTag", L"remove"}));
     EXPECT_EQ(form.getApplicationTextA(), L"normal");
     form.setApplicationTextA(L"alpha");
     form.setApplicationTextB(L"beta");
-    EXPECT_EQ(host.textA_, L"alpha");
+    EXPECT_EQ(app.textA_, L"alpha");
     EXPECT_EQ(form.getApplicationTextB(), L"beta");
 }
 

@@ -1,8 +1,8 @@
 // What the form tests share: the fixture that makes forms through the test
-// host (FormsTestHost.h) and the texts the movie is expected to receive.
+// application double (TestFormsApp.h) and the texts the movie is expected to receive.
 #pragma once
 
-#include "FormsTestHost.h"
+#include "TestFormsApp.h"
 
 #include "../common/TempTree.h"
 
@@ -10,16 +10,16 @@
 
 namespace lyr::forms::test {
 
-// Per test: a host with scratch working and workspace folders, a transcript,
+// Per test: an application double with scratch working and workspace folders, a transcript,
 // and the forms made through it, destroyed in creation order at the end.
 class FormsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         registerFormClass();
-        host.currentDirectory_ = folders.root();
+        app.currentDirectory_ = folders.root();
         folders.dir(L"work");
-        host.workspace_ = folders.path(L"work");
-        host.bridge_ = testBridgeMovie();
+        app.workspace_ = folders.path(L"work");
+        app.bridge_ = testBridgeMovie();
         transcript.clear();
     }
 
@@ -30,14 +30,15 @@ class FormsTest : public ::testing::Test {
 
     // A created form of that id (0 becomes the main form); the frame clock
     // is stopped so the test steps the movie itself.
-    Form& makeForm(int id, const payload::FormDefinition& definition, HWND hostWindow = nullptr) {
-        HWND parent = host.main_ ? host.main_->window() : nullptr;
-        Form& form =
-            forms.add(std::make_unique<Form>(host, id, parent, host.instance(), hostWindow));
+    Form& makeForm(int id, const payload::FormDefinition& definition,
+                   HWND screensaverWindow = nullptr) {
+        HWND parent = app.main_ ? app.main_->window() : nullptr;
+        Form& form = forms.add(
+            std::make_unique<Form>(app, id, parent, app.moduleInstance(), screensaverWindow));
         if (id == 0)
-            host.main_ = &form;
-        host.registry().addForm(id, &form);
-        created = form.create(host.instance(), definition, host.workspace_);
+            app.main_ = &form;
+        app.registry().addForm(id, &form);
+        created = form.create(app.moduleInstance(), definition, app.workspace_);
         if (form.playerWindow())
             flash::standInAutoPlay(form.playerWindow(), false);
         pump();
@@ -52,7 +53,7 @@ class FormsTest : public ::testing::Test {
     }
 
     lyr::test::TempTree folders;
-    TestHost host;
+    TestFormsApp app;
     FormList forms;
     bool created = false;
     static inline TranscriptFile transcript;

@@ -1,4 +1,4 @@
-#include "app/BridgePlatform.h"
+#include "app/WindowsBridgePlatform.h"
 
 #include "app/ExtensionFiles.h"
 #include "app/ProjectorApp.h"
@@ -26,12 +26,14 @@ class DebuggerTrace final : public DebugTraceSink {
     void trace(const std::wstring& line) override { OutputDebugStringW(line.c_str()); }
 };
 
-class ProcessHostInfo final : public HostInfo {
+class SystemProcessInfo final : public ProcessInfo {
   public:
     std::wstring currentDirectory() const override {
         return SystemHelper::instance().currentDirectory();
     }
-    std::wstring executablePath() const override { return ProjectorApp::access().executablePath(); }
+    std::wstring executablePath() const override {
+        return ProjectorApp::instance().executablePath();
+    }
     int screenWidth() const override { return GetSystemMetrics(SM_CXFULLSCREEN); }
     int screenHeight() const override { return GetSystemMetrics(SM_CYFULLSCREEN); }
     std::wstring tempPath() const override { return SystemHelper::instance().tempPath(); }
@@ -46,7 +48,7 @@ void installBridgePlatform() {
     auto& registry = RuntimeRegistry::instance();
     registry.setMessageBoxSink(std::make_unique<SystemMessageBox>());
     registry.setDebugTraceSink(std::make_unique<DebuggerTrace>());
-    registry.setHostInfo(std::make_unique<ProcessHostInfo>());
+    registry.setProcessInfo(std::make_unique<SystemProcessInfo>());
     registry.setExtensionFiles(makeExtensionFiles());
 }
 

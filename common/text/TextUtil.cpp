@@ -1,4 +1,4 @@
-#include "bridge/TextUtil.h"
+#include "common/text/TextUtil.h"
 
 #include "common/text/Utf.h"
 

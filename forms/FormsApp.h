@@ -27,12 +27,12 @@ class Form;
 inline constexpr int kStartModeScreensaver = 1;
 inline constexpr int kStartModeKiosk = 2;
 
-class FormsHost {
+class FormsApp {
   public:
-    virtual ~FormsHost() = default;
+    virtual ~FormsApp() = default;
 
     // The executable's instance handle.
-    virtual HINSTANCE instance() const = 0;
+    virtual HINSTANCE moduleInstance() const = 0;
     // 1 screensaver, 2 kiosk, 0 neither.
     virtual int startMode() const = 0;
     // The process's current directory, read at the moment of the call; no

@@ -1,4 +1,4 @@
-// The application double of the form tests and benchmarks: a FormsHost over
+// The application double of the form tests and benchmarks: a FormsApp over
 // the stand-in player kit and a registry of its own, scripted movies, form
 // definitions, and the stand-in's transcript read back as lines.
 #pragma once
@@ -12,8 +12,9 @@
 #include "forms/ApplicationMenus.h"
 #include "forms/Form.h"
 #include "forms/FormList.h"
-#include "forms/FormsHost.h"
+#include "forms/FormsApp.h"
 #include "payload/FormDefinition.h"
+#include "resources/ResourceIds.h"
 #include "tools/swf/ScriptedMovie.h"
 
 #include <cstdlib>
@@ -35,20 +36,20 @@ class SystemMessageBoxSink final : public MessageBoxSink {
     }
 };
 
-class TestHost final : public FormsHost {
+class TestFormsApp final : public FormsApp {
   public:
-    TestHost() : kit_(flash::createStandInKit(GetModuleHandleW(nullptr))) {
+    TestFormsApp() : kit_(flash::createStandInKit(GetModuleHandleW(nullptr))) {
         const std::string code = flash::makePlayerCode({10, 0});
         kit_->loadPlayerCode({reinterpret_cast<const std::uint8_t*>(code.data()), code.size()});
         menus_.create();
     }
 
-    HINSTANCE instance() const override { return GetModuleHandleW(nullptr); }
+    HINSTANCE moduleInstance() const override { return GetModuleHandleW(nullptr); }
     int startMode() const override { return startMode_; }
     std::wstring currentDirectory() const override { return currentDirectory_; }
     std::wstring workspaceDirectory() const override { return workspace_; }
     std::optional<std::span<const std::uint8_t>> resourceBytes(int id) const override {
-        if (id != 137 || bridge_.empty())
+        if (id != IDR_BIN_BRIDGE || bridge_.empty())
             return std::nullopt;
         return std::span<const std::uint8_t>(bridge_);
     }
