@@ -93,27 +93,29 @@ class TestParent {
     }
 };
 
+// Dispatches what is queued. A WM_QUIT is put back and ends the round, so a
+// test waiting for the player's quit still finds it.
+inline void pumpPending() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 // Dispatches messages until `done` holds; gives up after a generous while so
 // that a broken player fails the test instead of hanging it.
 inline bool pumpUntil(const std::function<bool()>& done) {
     for (int round = 0; round < 3000 && !done(); ++round) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        pumpPending();
         if (!done())
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     return done();
-}
-
-inline void pumpPending() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 // Points LYR_PLAYER_TRANSCRIPT at a fresh file for the players created while it lives.
