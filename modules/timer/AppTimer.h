@@ -38,6 +38,7 @@ class AppTimer {
     int timerId() const { return timerId_; }
     int formId() const { return formId_; }
     bool running() const { return handle_ != 0; }
+    const std::optional<std::uint32_t>& token() const { return token_; }
 
   private:
     static void CALLBACK onSystemTick(UINT id, UINT message, DWORD_PTR user, DWORD_PTR, DWORD_PTR);

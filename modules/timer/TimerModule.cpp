@@ -5,10 +5,13 @@
 #include "common/win/WindowProc.h"
 #include "sdk/FormInterface.h"
 
+#include <vector>
+
 namespace lyr::modules {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"LYRTIMERTICKS";
+constexpr UINT_PTR kCatchUpTimer = 1;
 
 } // namespace
 
@@ -21,7 +24,23 @@ TimerModule* TimerModule::attachTickWindow(HWND window, const CREATESTRUCTW& cre
 
 LRESULT TimerModule::onTickWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kTickMessage) {
+        if (catchingUp_)
+            return 0; // the tick stays marked; the catch-up delivers it
+        // Posted ticks come before input, painting and the thread's other
+        // timers: fast timers would starve them (the movie's frame clock
+        // among them). When such work waits, the ticks wait for it.
+        if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT | QS_TIMER)) != 0) {
+            catchingUp_ = true;
+            SetTimer(tickWindow_, kCatchUpTimer, USER_TIMER_MINIMUM, nullptr);
+            return 0;
+        }
         deliverTick(static_cast<std::uint32_t>(wParam));
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kCatchUpTimer) {
+        KillTimer(tickWindow_, kCatchUpTimer);
+        catchingUp_ = false;
+        deliverWaitingTicks();
         return 0;
     }
     return DefWindowProcW(tickWindow_, message, wParam, lParam);
@@ -103,22 +122,31 @@ void TimerModule::deleteTimers() {
 }
 
 void TimerModule::deliverTick(std::uint32_t token) {
-    int timerId = 0, formId = 0, count = 0;
-    bool found = false;
     for (auto& entry : timers_) {
+        int count = 0;
         if (entry.second->takeTick(token, count)) {
-            timerId = entry.second->timerId();
-            formId = entry.second->formId();
-            found = true;
-            break;
+            raise({entry.second->timerId(), entry.second->formId(), count});
+            return;
         }
     }
-    if (!found)
-        return;
+}
+
+void TimerModule::deliverWaitingTicks() {
+    std::vector<Tick> ticks;
+    for (auto& entry : timers_) {
+        int count = 0;
+        if (entry.second->token() && entry.second->takeTick(*entry.second->token(), count))
+            ticks.push_back({entry.second->timerId(), entry.second->formId(), count});
+    }
+    for (const Tick& tick : ticks)
+        raise(tick);
+}
+
+void TimerModule::raise(const Tick& tick) {
     // The movie may stop or restart timers while it handles the event: only
-    // copies are used from here on.
-    if (FormInterface* form = registry_.findFormById(formId))
-        events::timerTick(*form, timerId, count);
+    // copies are used here.
+    if (FormInterface* form = registry_.findFormById(tick.formId))
+        events::timerTick(*form, tick.timerId, tick.count);
 }
 
 const AppTimer* TimerModule::find(int timerId) const {

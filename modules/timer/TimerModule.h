@@ -7,7 +7,11 @@
 // so stopping a timer never waits for a tick, and a tick never waits for the
 // user-interface thread. The form of a tick is looked up on the
 // user-interface thread when the tick is delivered, so a form closed or
-// destroyed in the meantime simply gets nothing.
+// destroyed in the meantime simply gets nothing. Posted ticks would come
+// before input, painting and the thread's other timers; when such work waits,
+// the ticks are held (still counted as one waiting delivery per timer) and
+// delivered by a catch-up timer after it, so fast timers cannot starve the
+// movie's own frame clock.
 #pragma once
 
 #include "common/win/UniqueHandle.h"
@@ -52,11 +56,17 @@ class TimerModule final : public BuiltInModule {
     void stop(int timerId);
     void stopAll();
     void deleteTimers();
+    struct Tick {
+        int timerId, formId, count;
+    };
+    void deliverWaitingTicks();
+    void raise(const Tick& tick);
     HWND createTickWindow();
 
     RuntimeRegistry& registry_;
     win::UniqueHwnd window_;
     HWND tickWindow_ = nullptr;
+    bool catchingUp_ = false;
     std::map<int, std::unique_ptr<AppTimer>> timers_;
 };
 
