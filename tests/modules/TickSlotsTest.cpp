@@ -73,6 +73,10 @@ TEST(TickSlots, TicksRacingWithDeliveriesAndRestarts) {
                 posted.fetch_add(1);
         }
     });
+    // The ticker may be scheduled late (under Wine, after the whole loop):
+    // wait for its first post so the two threads really overlap.
+    while (posted.load() == 0)
+        std::this_thread::yield();
     int taken = 0, restarts = 0;
     for (int i = 0; i < 200000; ++i) {
         const std::uint32_t token = current.load();
