@@ -18,9 +18,10 @@ rm -f "$out"/lyr-printvar*.pdf
 cupsd_pid=$!
 trap 'kill $cupsd_pid 2>/dev/null || true; wait $cupsd_pid 2>/dev/null || true' EXIT
 i=0
-until lpstat -r >/dev/null 2>&1; do
+# lpstat -r ends with 0 whether or not the scheduler runs: read its answer.
+until lpstat -r 2>/dev/null | grep -qx "scheduler is running"; do
     i=$((i + 1))
-    [ $i -gt 100 ] && { echo "print test: cupsd did not start"; exit 1; }
+    [ $i -gt 300 ] && { echo "print test: cupsd did not start"; exit 1; }
     sleep 0.1
 done
 lpadmin -p PDF -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E
