@@ -23,8 +23,8 @@ std::vector<std::uint32_t> opaque(std::vector<std::uint32_t> rgb) {
     return rgb;
 }
 
-BmpSpec spec(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
-             std::vector<std::uint8_t> bits) {
+BmpSpec layout(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
+               std::vector<std::uint8_t> bits) {
     BmpSpec s;
     s.width = width;
     s.height = height;
@@ -35,7 +35,7 @@ BmpSpec spec(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
 
 struct GoodCase {
     const char* what;
-    BmpSpec spec;
+    BmpSpec layout;
     std::vector<std::uint32_t> pixels; // rows top first, 0xRRGGBB
 };
 
@@ -43,8 +43,8 @@ std::vector<GoodCase> goodCases() {
     std::vector<GoodCase> cases;
     {
         // Two rows, bottom row stored first; rows padded to four bytes.
-        BmpSpec s =
-            spec(2, 2, 24, {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, /**/ 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0});
+        BmpSpec s = layout(2, 2, 24,
+                           {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, /**/ 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0});
         cases.push_back({"24 bits, bottom-up", s, {kGreen, kWhite, kRed, kBlue}});
         s.height = -2;
         cases.push_back({"24 bits, top-down", s, {kRed, kBlue, kGreen, kWhite}});
@@ -53,25 +53,25 @@ std::vector<GoodCase> goodCases() {
         cases.push_back({"24 bits, 124-byte header", s, {kGreen, kWhite, kRed, kBlue}});
     }
     {
-        BmpSpec s = spec(3, 1, 1, {0b10100000, 0, 0, 0});
+        BmpSpec s = layout(3, 1, 1, {0b10100000, 0, 0, 0});
         s.palette = {0x000000, kWhite};
         cases.push_back({"1 bit", s, {kWhite, 0, kWhite}});
     }
     {
-        BmpSpec s = spec(3, 1, 4, {0x21, 0x00, 0, 0});
+        BmpSpec s = layout(3, 1, 4, {0x21, 0x00, 0, 0});
         s.palette = {kRed, kGreen, kBlue};
         s.coloursUsed = 3;
         cases.push_back({"4 bits, short table", s, {kBlue, kGreen, kRed}});
     }
     {
-        BmpSpec s = spec(2, 1, 8, {1, 7, 0, 0});
+        BmpSpec s = layout(2, 1, 8, {1, 7, 0, 0});
         s.palette = {kRed, kGreen};
         s.coloursUsed = 2;
         cases.push_back({"8 bits, index past the table reads black", s, {kGreen, 0}});
     }
     {
         // 5-5-5: red is 0x7C00, green 0x03E0.
-        BmpSpec s = spec(2, 1, 16, {0x00, 0x7C, 0xE0, 0x03});
+        BmpSpec s = layout(2, 1, 16, {0x00, 0x7C, 0xE0, 0x03});
         cases.push_back({"16 bits, 5-5-5", s, {kRed, kGreen}});
         s.compression = 3;
         s.masks = {0xF800, 0x07E0, 0x001F};
@@ -81,7 +81,7 @@ std::vector<GoodCase> goodCases() {
         cases.push_back({"16 bits, masks inside the header", s, {kRed, kBlue}});
     }
     {
-        BmpSpec s = spec(1, 1, 32, {0x30, 0x20, 0x10, 0x99});
+        BmpSpec s = layout(1, 1, 32, {0x30, 0x20, 0x10, 0x99});
         cases.push_back({"32 bits, fourth byte unused", s, {0x102030}});
         s.compression = 3;
         s.masks = {0x0000FF00, 0x00FF0000, 0xFF000000};
@@ -101,7 +101,7 @@ std::vector<GoodCase> goodCases() {
     {
         // Rows bottom first: a run of 3 of colour 1, end of line; absolute
         // pixels 2, 1, 2 (padded), end of picture.
-        BmpSpec s = spec(4, 2, 8, {3, 1, 0, 0, 0, 3, 2, 1, 2, 0, 0, 1});
+        BmpSpec s = layout(4, 2, 8, {3, 1, 0, 0, 0, 3, 2, 1, 2, 0, 0, 1});
         s.compression = 1;
         s.palette = {kWhite, kRed, kGreen};
         s.coloursUsed = 3;
@@ -114,7 +114,7 @@ std::vector<GoodCase> goodCases() {
                          {kWhite, kGreen, kGreen, kGreen, kWhite, kWhite, kWhite, kWhite}});
     }
     {
-        BmpSpec s = spec(3, 1, 4, {3, 0x12, 0, 1});
+        BmpSpec s = layout(3, 1, 4, {3, 0x12, 0, 1});
         s.compression = 2;
         s.palette = {kWhite, kRed, kGreen};
         s.coloursUsed = 3;
@@ -125,11 +125,12 @@ std::vector<GoodCase> goodCases() {
 
 TEST(BmpReader, DecodesEveryAcceptedKind) {
     for (const GoodCase& c : goodCases()) {
-        const auto file = bmpBytes(c.spec);
+        const auto file = bmpBytes(c.layout);
         const auto picture = readBmp(file);
         ASSERT_TRUE(picture) << c.what;
-        EXPECT_EQ(picture->width, c.spec.width) << c.what;
-        EXPECT_EQ(picture->height, c.spec.height < 0 ? -c.spec.height : c.spec.height) << c.what;
+        EXPECT_EQ(picture->width, c.layout.width) << c.what;
+        EXPECT_EQ(picture->height, c.layout.height < 0 ? -c.layout.height : c.layout.height)
+            << c.what;
         EXPECT_FALSE(picture->hasAlpha) << c.what;
         EXPECT_EQ(picture->pixels, opaque(c.pixels)) << c.what;
     }
@@ -142,12 +143,12 @@ std::vector<std::uint8_t> damaged(std::vector<std::uint8_t> file, std::size_t at
 }
 
 TEST(BmpReader, RefusesHeadersThatLie) {
-    BmpSpec palette8 = spec(2, 2, 8, {0, 1, 0, 0, 1, 0, 0, 0});
+    BmpSpec palette8 = layout(2, 2, 8, {0, 1, 0, 0, 1, 0, 0, 0});
     palette8.palette = {0, kWhite};
     palette8.coloursUsed = 2;
     const auto good = bmpBytes(palette8);
     ASSERT_TRUE(readBmp(good));
-    BmpSpec fields16 = spec(1, 1, 16, {0, 0, 0, 0});
+    BmpSpec fields16 = layout(1, 1, 16, {0, 0, 0, 0});
     fields16.compression = 3;
     fields16.masks = {0xF800, 0x07E0, 0x001F};
     const auto goodFields = bmpBytes(fields16);
@@ -198,7 +199,7 @@ TEST(BmpReader, RefusesHeadersThatLie) {
     for (const Case& c : cases)
         EXPECT_FALSE(readBmp(c.file)) << c.what;
 
-    BmpSpec topDownRle = spec(2, -1, 8, {2, 1, 0, 1});
+    BmpSpec topDownRle = layout(2, -1, 8, {2, 1, 0, 1});
     topDownRle.compression = 1;
     topDownRle.palette = {0, kWhite};
     topDownRle.coloursUsed = 2;
@@ -207,13 +208,13 @@ TEST(BmpReader, RefusesHeadersThatLie) {
 
 TEST(BmpReader, RefusesEveryTruncation) {
     for (const GoodCase& c : goodCases()) {
-        const auto file = bmpBytes(c.spec);
-        if (c.spec.compression == 1 || c.spec.compression == 2)
+        const auto file = bmpBytes(c.layout);
+        if (c.layout.compression == 1 || c.layout.compression == 2)
             continue; // run-length data may end early; its headers are cut below
         for (std::size_t size = 0; size < file.size(); ++size)
             EXPECT_FALSE(readBmp(std::span(file).first(size))) << c.what << " cut to " << size;
     }
-    BmpSpec rle = spec(4, 2, 8, {3, 1, 0, 0, 0, 3, 2, 1, 2, 0, 0, 1});
+    BmpSpec rle = layout(4, 2, 8, {3, 1, 0, 0, 0, 3, 2, 1, 2, 0, 0, 1});
     rle.compression = 1;
     rle.palette = {kWhite, kRed, kGreen};
     rle.coloursUsed = 3;

@@ -43,12 +43,12 @@ payload::ProjectSettings project(bool carryTheSample, bool useTheSample) {
         script.actions.push_back(sample(36, "ticks"));
     }
     script.actions.push_back(ScriptAction::quit(37, 0));
-    swf::ScriptedMovieSpec spec;
-    spec.header.version = 10;
-    spec.header.width = 200;
-    spec.header.height = 150;
-    spec.header.frameRate = 24;
-    const std::string movie = swf::writeScriptedMovie(spec, script);
+    swf::ScriptedMovieSpec layout;
+    layout.header.version = 10;
+    layout.header.width = 200;
+    layout.header.height = 150;
+    layout.header.frameRate = 24;
+    const std::string movie = swf::writeScriptedMovie(layout, script);
 
     payload::ProjectSettings settings;
     payload::FormDefinition main;

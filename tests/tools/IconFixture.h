@@ -19,9 +19,9 @@ inline void putLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
 }
 
 // BITMAPINFOHEADER (height doubled for the mask), BGRA rows, AND-mask rows.
-inline std::vector<std::uint8_t> iconImage(const IconSpec& spec) {
+inline std::vector<std::uint8_t> iconImage(const IconSpec& layout) {
     std::vector<std::uint8_t> dib;
-    const auto n = static_cast<std::uint32_t>(spec.size);
+    const auto n = static_cast<std::uint32_t>(layout.size);
     const std::uint32_t maskRow = ((n + 31) / 32) * 4;
     putLe(dib, 40, 4);
     putLe(dib, n, 4);
@@ -34,7 +34,7 @@ inline std::vector<std::uint8_t> iconImage(const IconSpec& spec) {
         putLe(dib, 0, 4);
     }
     for (std::uint32_t i = 0; i < n * n; ++i) {
-        putLe(dib, spec.argb, 4);
+        putLe(dib, layout.argb, 4);
     }
     dib.insert(dib.end(), static_cast<std::size_t>(maskRow) * n, 0);
     return dib;
@@ -47,10 +47,10 @@ inline std::vector<std::uint8_t> iconFile(const std::vector<IconSpec>& specs) {
     putLe(file, static_cast<std::uint32_t>(specs.size()), 2);
     std::vector<std::vector<std::uint8_t>> images;
     auto offset = static_cast<std::uint32_t>(6 + 16 * specs.size());
-    for (const IconSpec& spec : specs) {
-        images.push_back(iconImage(spec));
-        file.push_back(static_cast<std::uint8_t>(spec.size == 256 ? 0 : spec.size));
-        file.push_back(static_cast<std::uint8_t>(spec.size == 256 ? 0 : spec.size));
+    for (const IconSpec& layout : specs) {
+        images.push_back(iconImage(layout));
+        file.push_back(static_cast<std::uint8_t>(layout.size == 256 ? 0 : layout.size));
+        file.push_back(static_cast<std::uint8_t>(layout.size == 256 ? 0 : layout.size));
         file.push_back(0);
         file.push_back(0);
         putLe(file, 1, 2);
