@@ -207,9 +207,9 @@ void ProjectorApp::showSplash(forms::Form& mainForm) {
     if (!picture) {
         return;
     }
-    const POINT origin =
-        splashOrigin(GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN),
-                     settings_.splashWidth, settings_.splashHeight);
+    const forms::Point origin =
+        forms::centredIn({GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN)},
+                         {settings_.splashWidth, settings_.splashHeight});
     const RECT at{origin.x, origin.y, origin.x + settings_.splashWidth,
                   origin.y + settings_.splashHeight};
     if (splash_.create(*picture, settings_.splashDuration, mainForm.window(), instance_, at,

@@ -17,11 +17,6 @@ namespace lyr::app {
 
 inline constexpr wchar_t kSplashWindowClass[] = L"LYRPELL3SPLASHWINDOW";
 
-// Centred on a screen area, each half truncated on its own.
-inline POINT splashOrigin(int screenWidth, int screenHeight, int width, int height) {
-    return {screenWidth / 2 - width / 2, screenHeight / 2 - height / 2};
-}
-
 class SplashWindow {
   public:
     SplashWindow() = default;

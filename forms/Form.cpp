@@ -6,6 +6,8 @@
 #include "bridge/events/MovieDelivery.h"
 #include "flashhost/MessageFlashHost.h"
 #include "forms/ExternalResources.h"
+#include "forms/FormStyle.h"
+#include "forms/FormWords.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -107,6 +109,12 @@ events::FormSize Form::currentSize() const {
 
 void Form::moveWindowTo(int x, int y, int width, int height) {
     MoveWindow(window_.get(), x, y, width, height, TRUE);
+}
+
+void Form::centreFixedMovieArea(Size client) {
+    const Size area{fixedAreaWidth_, fixedAreaHeight_};
+    const Point at = centredIn(client, area);
+    MoveWindow(player_->window(), at.x, at.y, area.width, area.height, TRUE);
 }
 
 // --- player operations -----------------------------------------------------
@@ -227,12 +235,8 @@ void Form::setFocus() {
 }
 
 std::wstring Form::getState() {
-    const LONG_PTR style = GetWindowLongPtrW(window_.get(), GWL_STYLE);
-    if (style & WS_MAXIMIZE)
-        return L"max";
-    if (style & WS_MINIMIZE)
-        return L"min";
-    return L"nor";
+    return std::wstring(
+        windowStateWord(static_cast<std::uint32_t>(GetWindowLongPtrW(window_.get(), GWL_STYLE))));
 }
 
 std::wstring Form::showModal() {
@@ -376,37 +380,13 @@ void Form::setSystemMenu(bool on) {
 }
 
 void Form::setStyle(const std::wstring& style) {
-    struct Change {
-        const wchar_t* word;
-        bool toolWindow;
-        bool thickFrame;
-        LONG_PTR add;
-    };
-    static constexpr Change kChanges[] = {
-        {L"standard", false, false, WS_BORDER},
-        {L"sizeablestandard", false, true, WS_BORDER},
-        {L"tool", true, false, WS_BORDER},
-        {L"sizeabletool", true, true, WS_BORDER},
-        {L"dialog", false, false, WS_DLGFRAME | WS_BORDER},
-    };
     HWND w = window_.get();
-    LONG_PTR s = GetWindowLongPtrW(w, GWL_STYLE);
-    LONG_PTR ex = GetWindowLongPtrW(w, GWL_EXSTYLE);
-    const auto without = [](LONG_PTR v, LONG_PTR bits) { return v & ~bits; };
-    if (style == L"noborder") {
-        ex = without(ex, WS_EX_TOOLWINDOW);
-        s = without(s, WS_THICKFRAME | WS_BORDER);
-    } else {
-        for (const Change& c : kChanges) {
-            if (style != c.word)
-                continue;
-            ex = c.toolWindow ? (ex | WS_EX_TOOLWINDOW) : without(ex, WS_EX_TOOLWINDOW);
-            s = c.thickFrame ? (s | WS_THICKFRAME) : without(s, WS_THICKFRAME);
-            s |= c.add;
-        }
-    }
-    SetWindowLongPtrW(w, GWL_EXSTYLE, ex);
-    SetWindowLongPtrW(w, GWL_STYLE, s);
+    // The system keeps 32 bits of each.
+    const WindowStyle now{static_cast<std::uint32_t>(GetWindowLongPtrW(w, GWL_STYLE)),
+                          static_cast<std::uint32_t>(GetWindowLongPtrW(w, GWL_EXSTYLE))};
+    const WindowStyle next = restyled(now, style);
+    SetWindowLongPtrW(w, GWL_EXSTYLE, static_cast<LONG>(next.exStyle));
+    SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG>(next.style));
     SetWindowPos(w, HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
@@ -489,18 +469,6 @@ void Form::dropFiles(HDROP drop) {
     events::dragDrop(*this, paths);
     DragFinish(drop);
 }
-
-namespace {
-int dropModeOf(std::wstring_view mode) {
-    if (mode == L"send")
-        return 0;
-    if (mode == L"drag")
-        return 1;
-    if (mode == L"ignore")
-        return 2;
-    return -1;
-}
-} // namespace
 
 void Form::setDropMode(const std::wstring& mode) {
     const int m = dropModeOf(mode);

@@ -11,9 +11,11 @@
 #include "common/win/UniqueHandle.h"
 #include "common/win/WindowProc.h"
 #include "forms/FormFlags.h"
+#include "forms/FormGeometry.h"
 #include "sdk/FormInterface.h"
 #include "forms/FormsApp.h"
 #include "forms/MenuRecords.h"
+#include "forms/PlayerInput.h"
 #include "flashhost/FlashHost.h"
 
 #include <windows.h>
@@ -32,12 +34,9 @@ namespace lyr::forms {
 
 inline constexpr wchar_t kFormWindowClass[] = L"LYRPELL3WINDOW";
 
-// Per-button handling of mouse presses on the player.
-enum ButtonMode : int {
-    ButtonNormal = 0,    // reaches the player (left: also starts a window drag when enabled)
-    ButtonSwallowed = 1, // not passed on (right release still opens the context menu)
-    ButtonDrag = 2,      // moves the window while held
-};
+inline Box boxOf(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 class Form final : public FormInterface {
   public:
@@ -217,6 +216,7 @@ class Form final : public FormInterface {
     void releasePlayer();
     RECT windowRect() const;
     void moveWindowTo(int x, int y, int width, int height);
+    void centreFixedMovieArea(Size client);
     void setStyleBit(LONG bit, bool on);
     void handleSize(WPARAM wParam, LRESULT& result, bool& corrected);
     void paint();
@@ -283,14 +283,13 @@ class Form final : public FormInterface {
     int nextMenuId_ = 0;
     bool exitHandler_ = false;
     PlayerSubclass playerSubclass_;
-    int dragStartX_ = 0, dragStartY_ = 0, dragPlayerLeft_ = 0, dragPlayerTop_ = 0;
+    DragAnchor dragAnchor_;
     bool dragEnabled_ = false;
     int dragging_ = 0;
     int dropMode_ = 0;
     bool keyPressExits_ = false;
     bool mouseMoveExits_ = true;
-    bool firstMouseSeen_ = false;
-    int firstMouseX_ = 0, firstMouseY_ = 0;
+    ScreensaverMouse screensaverMouse_;
     HWND screensaverWindow_;
     int leftButtonMode_ = ButtonSwallowed;
     int middleButtonMode_ = ButtonSwallowed;

@@ -6,7 +6,10 @@
 #include "forms/Form.h"
 
 #include "forms/BridgeMovie.h"
+#include "forms/FormSetup.h"
 #include "forms/FormShape.h"
+#include "forms/FormStyle.h"
+#include "forms/FormWords.h"
 #include "forms/Placement.h"
 #include "payload/FormDefinition.h"
 #include "payload/WholeFile.h"
@@ -14,6 +17,16 @@
 
 namespace lyr::forms {
 namespace {
+
+// The portable style rules repeat the system's bits.
+static_assert(StyleBit::Popup == WS_POPUP && StyleBit::Child == WS_CHILD &&
+              StyleBit::Minimize == WS_MINIMIZE && StyleBit::Visible == WS_VISIBLE &&
+              StyleBit::ClipChildren == WS_CLIPCHILDREN && StyleBit::Maximize == WS_MAXIMIZE &&
+              StyleBit::Caption == WS_CAPTION && StyleBit::Border == WS_BORDER &&
+              StyleBit::DialogFrame == WS_DLGFRAME && StyleBit::SystemMenu == WS_SYSMENU &&
+              StyleBit::ThickFrame == WS_THICKFRAME && StyleBit::MinimizeBox == WS_MINIMIZEBOX &&
+              StyleBit::MaximizeBox == WS_MAXIMIZEBOX);
+static_assert(ExStyleBit::ToolWindow == WS_EX_TOOLWINDOW && ExStyleBit::Layered == WS_EX_LAYERED);
 
 constexpr std::size_t kVersionByte = 3;
 
@@ -23,17 +36,18 @@ struct WindowGeometry {
     bool child = false; // inside the screensaver window
 };
 
-const wchar_t* scaleWord(FormFlags flags) {
-    if (!(flags & FormFlag::ScaleMovie))
-        return L"NoScale";
-    return (flags & FormFlag::KeepAspect) ? L"ShowAll" : L"ExactFit";
-}
-
-// 0x00BBGGRR (a COLORREF) to 0x00RRGGBB.
-std::int32_t colourrefToRgb(std::int32_t colour) {
-    const auto c = static_cast<std::uint32_t>(colour);
-    return static_cast<std::int32_t>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF) |
-                                     (c & 0xFF000000u));
+int showCommand(ShowAs show) {
+    switch (show) {
+    case ShowAs::Minimized:
+        return SW_MINIMIZE;
+    case ShowAs::Maximized:
+        return SW_SHOWMAXIMIZED;
+    case ShowAs::Normal:
+        return SW_SHOW;
+    case ShowAs::Hidden:
+        break;
+    }
+    return SW_HIDE;
 }
 
 std::wstring inFolder(const std::wstring& folder, const std::wstring& name) {
@@ -103,38 +117,11 @@ void Form::attachWindow(HWND window) {
 
 void FormCreation::takeDefinition() {
     const payload::FormDefinition& d = def_;
-    FormFlags flags = 0;
-    if (d.shapeKind == 1)
-        flags |= FormFlag::Layered;
-    else if (d.shapeKind == 2)
-        flags |= FormFlag::Shaped;
-    else if (d.shapeKind == 3)
-        f_.transparent = true;
-    if (d.borderStyle >= 0 && d.borderStyle <= 5)
-        flags |= FormFlag::BorderStandard << d.borderStyle;
-    if (d.maximizeBox)
-        flags |= FormFlag::MaximizeBox;
-    if (d.minimizeBox)
-        flags |= FormFlag::MinimizeBox;
-    if (d.systemMenu)
-        flags |= FormFlag::SystemMenu;
-    if (d.windowState == 1)
-        flags |= FormFlag::StartMinimized;
-    else if (d.windowState == 2)
-        flags |= FormFlag::StartMaximized;
-    if (d.scaleMovie)
-        flags |= FormFlag::ScaleMovie;
-    if (d.keepAspect)
-        flags |= FormFlag::KeepAspect;
-    if (d.visible)
-        flags |= FormFlag::Visible;
-    if (d.topmost)
-        flags |= FormFlag::Topmost;
-
-    // Only layered and transparent forms can fade.
-    const bool canFade = (flags & FormFlag::Layered) || f_.transparent;
-    f_.fadeIn_ = canFade && d.fadeIn == 1;
-    f_.fadeOut_ = canFade && d.fadeOut == 1;
+    const FormTraits traits = formTraitsOf(d);
+    f_.flags_ = traits.flags;
+    f_.transparent = traits.transparent;
+    f_.fadeIn_ = traits.fadeIn;
+    f_.fadeOut_ = traits.fadeOut;
     f_.fadeStepTime_ = static_cast<unsigned>(d.fadeStepTime);
     f_.finalOpacity_ = d.finalOpacity;
 
@@ -145,12 +132,10 @@ void FormCreation::takeDefinition() {
     f_.rightButtonMode_ = d.rightMouseButton;
 
     if (d.fixedMovieArea) {
-        flags |= FormFlag::FixedMovieArea;
         f_.surroundColour_ = static_cast<COLORREF>(d.surroundColor);
         f_.fixedAreaWidth_ = d.movieAreaWidth;
         f_.fixedAreaHeight_ = d.movieAreaHeight;
     }
-    f_.flags_ = flags;
 }
 
 bool FormCreation::makeWindow(DWORD exStyle, DWORD style, const WindowGeometry& g, int width,
@@ -167,47 +152,13 @@ bool FormCreation::makeWindow(DWORD exStyle, DWORD style, const WindowGeometry& 
 
 bool FormCreation::createNormal(const WindowGeometry& g) {
     const FormFlags flags = f_.flags_;
-    DWORD ex = 0;
-    DWORD style = WS_CLIPCHILDREN | WS_CAPTION;
-    if (flags & FormFlag::MinimizeBox)
-        style |= WS_MINIMIZEBOX;
-    if (flags & FormFlag::MaximizeBox)
-        style |= WS_MAXIMIZEBOX;
-    if (flags & FormFlag::SystemMenu)
-        style |= WS_SYSMENU;
-    if (def_.popupStyle)
-        style = WS_POPUP | WS_CLIPCHILDREN | WS_BORDER | WS_SYSMENU;
-
-    if (flags & FormFlag::BorderSizeableStandard) {
-        style |= WS_THICKFRAME;
-    } else if (flags & FormFlag::BorderTool) {
-        ex = WS_EX_TOOLWINDOW;
-    } else if (flags & FormFlag::BorderSizeableTool) {
-        style |= WS_THICKFRAME;
-        ex = WS_EX_TOOLWINDOW;
-    } else if (flags & FormFlag::BorderDialog) {
-        style = WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
-    } else if (flags & FormFlag::BorderNone) {
-        style = WS_POPUP | WS_CLIPCHILDREN;
-    }
-
-    if (flags & FormFlag::Layered)
-        ex |= WS_EX_LAYERED;
-    if (flags & FormFlag::Shaped)
-        style = WS_POPUP | WS_CLIPCHILDREN;
-    if (flags & FormFlag::StartMinimized)
-        style |= WS_MINIMIZE;
-    else if (flags & FormFlag::StartMaximized)
-        style |= WS_MAXIMIZE;
-    if (flags & FormFlag::Visible)
-        style |= WS_VISIBLE;
+    const WindowStyle styles = formWindowStyle(flags, def_.popupStyle, g.child);
+    const DWORD style = styles.style;
+    const DWORD ex = styles.exStyle;
 
     int width = g.width;
     int height = g.height;
-    if (g.child) {
-        ex = 0;
-        style = WS_CHILD | WS_VISIBLE;
-    } else {
+    if (!g.child) {
         // The requested size is the client area's.
         RECT outer{g.x, g.y, g.x + g.width, g.y + g.height};
         AdjustWindowRectEx(&outer, style, FALSE, ex);
@@ -256,9 +207,7 @@ bool FormCreation::createNormal(const WindowGeometry& g) {
 
     if (flags & FormFlag::FixedMovieArea) {
         // Centred in the client area, as every later resize does.
-        MoveWindow(f_.player_->window(), client.right / 2 - f_.fixedAreaWidth_ / 2,
-                   client.bottom / 2 - f_.fixedAreaHeight_ / 2, f_.fixedAreaWidth_,
-                   f_.fixedAreaHeight_, TRUE);
+        f_.centreFixedMovieArea({client.right, client.bottom});
     }
     return true;
 }
@@ -287,18 +236,11 @@ bool FormCreation::createTransparent(const WindowGeometry& g) {
 
     UpdateWindow(p);
     const FormFlags flags = f_.flags_;
-    int show = SW_HIDE;
-    if (flags & FormFlag::Visible) {
-        show = (flags & FormFlag::StartMinimized)   ? SW_MINIMIZE
-               : (flags & FormFlag::StartMaximized) ? SW_SHOWMAXIMIZED
-                                                    : SW_SHOW;
-    }
-    ShowWindow(p, show);
+    ShowWindow(p, showCommand(initialShow(flags)));
     if (flags & FormFlag::Topmost)
         SetWindowPos(p, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
 
-    int opacity = f_.finalOpacity_.load();
-    opacity = opacity < 0 ? 0 : (opacity > 255 ? 255 : opacity);
+    const int opacity = clampedOpacity(f_.finalOpacity_.load());
     f_.finalOpacity_ = opacity;
     f_.setOpacityValue(opacity);
     SetFocus(w);
@@ -356,14 +298,13 @@ bool FormCreation::startMovie(const std::wstring& workspace) {
 
 bool FormCreation::loadFromMemory(const payload::Bytes& movie) {
     f_.player_->loadMovieFromMemory(movie);
-    f_.player_->setScale(scaleWord(f_.flags_));
+    f_.player_->setScale(std::wstring(scaleWord(f_.flags_)));
     return true;
 }
 
 bool FormCreation::loadFile(const std::wstring& path) {
     f_.player_->setMovie(path);
-    f_.player_->setScale((f_.flags_ & FormFlag::FixedMovieArea) ? L"NoScale"
-                                                                : scaleWord(f_.flags_));
+    f_.player_->setScale(std::wstring(fileMovieScaleWord(f_.flags_)));
     f_.player_->setBackgroundColor(colourrefToRgb(def_.backgroundColor));
     return true;
 }

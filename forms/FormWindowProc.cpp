@@ -185,20 +185,11 @@ void Form::handleSize(WPARAM wParam, LRESULT& result, bool& corrected) {
 
     if (sizeLimitsSet_) {
         const RECT r = windowRect();
-        int width = r.right - r.left;
-        int height = r.bottom - r.top;
-        const int oldWidth = width, oldHeight = height;
-        if (width < minWidth_)
-            width = minWidth_;
-        else if (width > maxWidth_)
-            width = maxWidth_;
-        if (height < minHeight_)
-            height = minHeight_;
-        else if (height > maxHeight_)
-            height = maxHeight_;
-        if (width != oldWidth || height != oldHeight) {
+        const Size now{r.right - r.left, r.bottom - r.top};
+        const Size limited = limitedSize(now, {minWidth_, minHeight_, maxWidth_, maxHeight_});
+        if (limited != now) {
             // The move brings a new size notification of its own.
-            moveWindowTo(r.left, r.top, width, height);
+            moveWindowTo(r.left, r.top, limited.width, limited.height);
             result = 1;
             corrected = true;
             return;
@@ -207,16 +198,13 @@ void Form::handleSize(WPARAM wParam, LRESULT& result, bool& corrected) {
 
     RECT client{};
     GetClientRect(window_.get(), &client);
-    const int clientWidth = client.right - client.left;
-    const int clientHeight = client.bottom - client.top;
+    const Size clientSize{client.right - client.left, client.bottom - client.top};
     if (flags_ & FormFlag::FixedMovieArea) {
-        MoveWindow(player_->window(), clientWidth / 2 - fixedAreaWidth_ / 2,
-                   clientHeight / 2 - fixedAreaHeight_ / 2, fixedAreaWidth_, fixedAreaHeight_,
-                   TRUE);
+        centreFixedMovieArea(clientSize);
     } else {
         // A transparent form's player popup lands at the screen origin here;
         // its own move handling then puts it back over the form window.
-        MoveWindow(player_->window(), 0, 0, clientWidth, clientHeight, TRUE);
+        MoveWindow(player_->window(), 0, 0, clientSize.width, clientSize.height, TRUE);
     }
     events::formResize(*this, currentSize());
 }
@@ -250,13 +238,14 @@ void Form::edgeTest() {
     const RECT r = windowRect();
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    if (r.left <= work.left)
+    const EdgeHits hits = edgesReached(boxOf(r), boxOf(work));
+    if (hits.left)
         events::leftHit(*this);
-    if (r.right >= work.right)
+    if (hits.right)
         events::rightHit(*this);
-    if (r.top <= work.top)
+    if (hits.top)
         events::topHit(*this);
-    if (r.bottom >= work.bottom)
+    if (hits.bottom)
         events::bottomHit(*this);
 }
 

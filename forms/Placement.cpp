@@ -1,5 +1,7 @@
 #include "forms/Placement.h"
 
+#include "forms/FormGeometry.h"
+
 #include <climits>
 
 namespace lyr::forms {
@@ -30,8 +32,9 @@ int percentOf(int screenExtent, int percent) {
 Placement computePlacement(const PlacementInput& in, int screenWidth, int screenHeight) {
     Placement p;
     if (in.centred) {
-        p.x = screenWidth / 2 - in.width / 2;
-        p.y = screenHeight / 2 - in.height / 2;
+        const Point at = centredIn({screenWidth, screenHeight}, {in.width, in.height});
+        p.x = at.x;
+        p.y = at.y;
     } else {
         p.x = inUnit(in.positionUnit, in.x, screenWidth);
         p.y = inUnit(in.positionUnit, in.y, screenHeight);

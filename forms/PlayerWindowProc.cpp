@@ -17,26 +17,30 @@ LRESULT Form::passToPlayer(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const auto passOn = [&] { return passToPlayer(message, wParam, lParam); };
-    // Returns the mode's own result when the button is swallowed or drags.
+    // True when the mode consumed the button: swallowed, or a window drag.
     const auto buttonPress = [&](int mode, const char* line) -> bool {
-        if (mode == ButtonSwallowed) {
+        switch (buttonAction(mode)) {
+        case ButtonAction::Swallow:
             debugTrace(line);
             return true;
-        }
-        if (mode == ButtonDrag) {
+        case ButtonAction::Drag:
             startButtonDrag(lParam);
             return true;
+        case ButtonAction::PassOn:
+            break;
         }
         return false;
     };
     const auto buttonRelease = [&](int mode, const char* line) -> bool {
-        if (mode == ButtonSwallowed) {
+        switch (buttonAction(mode)) {
+        case ButtonAction::Swallow:
             debugTrace(line);
             return true;
-        }
-        if (mode == ButtonDrag) {
+        case ButtonAction::Drag:
             endButtonDrag();
             return true;
+        case ButtonAction::PassOn:
+            break;
         }
         return false;
     };
@@ -117,11 +121,12 @@ LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return passOn();
 
     case WM_RBUTTONUP: {
-        if (rightButtonMode_ == ButtonDrag) {
+        const ButtonAction action = buttonAction(rightButtonMode_);
+        if (action == ButtonAction::Drag) {
             endButtonDrag();
             return 0;
         }
-        if (rightButtonMode_ == ButtonSwallowed)
+        if (action == ButtonAction::Swallow)
             debugTrace("WM_RBUTTONUP\n");
         RECT player{};
         GetWindowRect(player_->window(), &player);
@@ -155,24 +160,22 @@ void Form::endScreensaver() {
 void Form::screensaverMouseMoved() {
     POINT cursor{};
     GetCursorPos(&cursor);
-    if (!firstMouseSeen_) {
-        firstMouseSeen_ = true;
-        firstMouseX_ = cursor.x;
-        firstMouseY_ = cursor.y;
-        return;
-    }
-    // Movement along one axis only is not enough.
-    if (cursor.x != firstMouseX_ && cursor.y != firstMouseY_)
+    if (screensaverMouse_.movedAway(cursor.x, cursor.y))
         endScreensaver();
 }
+
+namespace {
+
+Point mouseAt(LPARAM lParam) {
+    return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+
+} // namespace
 
 void Form::recordDragStart(LPARAM lParam) {
     RECT player{};
     GetWindowRect(player_->window(), &player);
-    dragStartX_ = player.left + GET_X_LPARAM(lParam);
-    dragPlayerLeft_ = player.left;
-    dragStartY_ = player.top + GET_Y_LPARAM(lParam);
-    dragPlayerTop_ = player.top;
+    dragAnchor_ = dragAnchor(boxOf(player), mouseAt(lParam));
     dragging_ = 1;
 }
 
@@ -191,9 +194,8 @@ void Form::endButtonDrag() {
 
 void Form::dragMove(LPARAM lParam) {
     const RECT r = windowRect();
-    const int left = r.left + GET_X_LPARAM(lParam) + dragPlayerLeft_ - dragStartX_;
-    const int top = r.top + GET_Y_LPARAM(lParam) + dragPlayerTop_ - dragStartY_;
-    MoveWindow(window_.get(), left, top, r.right - r.left, r.bottom - r.top, TRUE);
+    const Point to = draggedWindowOrigin(dragAnchor_, boxOf(r), mouseAt(lParam));
+    MoveWindow(window_.get(), to.x, to.y, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
 } // namespace lyr::forms

@@ -32,13 +32,6 @@ image::Picture pictureOf(const std::vector<std::uint8_t>& file) {
     return picture ? *picture : image::Picture{};
 }
 
-TEST(SplashWindow, SitsCentredOnTheScreenArea) {
-    EXPECT_EQ(splashOrigin(1280, 994, 400, 300).x, 440);
-    EXPECT_EQ(splashOrigin(1280, 994, 400, 300).y, 347);
-    EXPECT_EQ(splashOrigin(1281, 995, 401, 301).x, 440) << "each half truncated on its own";
-    EXPECT_EQ(splashOrigin(1281, 995, 401, 301).y, 347);
-}
-
 TEST(SplashWindow, StaysForItsTimeThenTellsTheMovie) {
     const auto bmp = test::bmp24(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF});
     TellingForm form;
