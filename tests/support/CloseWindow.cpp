@@ -1,9 +1,13 @@
 // closewindow <caption> [seconds]: waits for a visible top-level window with
 // that caption and asks it to close, as a click on its close box would.
-// Exit code 0 when a window was found, 1 otherwise. Used by scripts that run
-// a projector under Wine, where no window manager can close it.
+// Exit code 0 when a window was found, 1 otherwise; the window's handle is
+// printed as 16 hexadecimal digits, the way Wine's traces show handles. Used
+// by scripts that run a projector under Wine, where no window manager can
+// close it.
 #include "TopWindows.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 
@@ -18,6 +22,8 @@ int wmain(int argc, wchar_t** argv) {
     };
     for (int waited = 0; waited <= seconds * 10; ++waited) {
         if (HWND found = lyr::test::findVisibleTopWindow(captioned)) {
+            std::printf("%016llX\n",
+                        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(found)));
             PostMessageW(found, WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         }
