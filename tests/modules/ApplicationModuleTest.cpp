@@ -174,6 +174,10 @@ TEST(ApplicationModule, EveryCommandInOneProjector) {
             {"Application.getFormNames", {}, "[\"main\",\"other\",\"made\",\"q@q@n\",\"x\"]"},
             {"Application.shake", {"0"}, ""},
             {"Application.delay", {"-5"}, ""},
+            // This Wine makes the system voice but cannot speak: the command
+            // still answers, and the session goes on.
+            {"Application.say", {"Hello from the movie"}, ""},
+            {"Application.getisMinimized", {}, "false"},
         },
         [&] {
             made = windowAt(processId, 800, 420);

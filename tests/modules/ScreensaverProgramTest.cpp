@@ -77,6 +77,15 @@ TEST(ScreensaverProgram, RunsFullScreenUntilTheMouseMoves) {
     EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
     EXPECT_NE(GetWindowLongPtrW(host, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     ASSERT_TRUE(waitFor([&] { return !answersOf(transcript, 1).empty(); }, 30s));
+    // The system reports the cursor of the input that has the foreground:
+    // the screensaver's, once its host is in front.
+    DWORD foregroundProcess = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
+    ASSERT_EQ(foregroundProcess, child.id()) << "the screensaver is not in front";
+    CURSORINFO cursor{};
+    cursor.cbSize = sizeof cursor;
+    ASSERT_TRUE(GetCursorInfo(&cursor));
+    EXPECT_EQ(cursor.flags & CURSOR_SHOWING, 0u) << "the cursor shows over the screensaver";
     std::this_thread::sleep_for(700ms); // the host takes ending messages from now on
 
     moveMouseTo(300, 300); // the first position
