@@ -46,6 +46,8 @@ class AppModuleHost final : public modules::ModuleHost {
     std::wstring currentDirectory() const override {
         return SystemHelper::instance().currentDirectory();
     }
+    const kiosklock::Binding* prepareKioskLibrary() override { return app().prepareKioskLibrary(); }
+    std::wstring workspaceDirectory() const override { return app().workspaceDirectory(); }
 
   private:
     static ProjectorApp& app() { return ProjectorApp::instance(); }

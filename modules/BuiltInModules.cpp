@@ -4,6 +4,7 @@
 #include "forms/FormsApp.h"
 #include "modules/ModuleHost.h"
 #include "modules/application/ApplicationModule.h"
+#include "modules/kiosk/KioskModule.h"
 #include "modules/library/LibraryModule.h"
 #include "modules/screensaver/ScreensaverModule.h"
 #include "modules/timer/TimerModule.h"
@@ -21,9 +22,10 @@ bool BuiltInModules::add(ModuleHost& host, std::unique_ptr<RuntimeModule> module
 bool BuiltInModules::registerAll(ModuleHost& host, int startMode) {
     if (!add(host, std::make_unique<ApplicationModule>(host)))
         return false;
-    if (startMode == forms::kStartModeKiosk) {
-        // The Kiosk module takes this place in the order.
-    }
+    if (startMode == forms::kStartModeKiosk &&
+        !add(host, std::make_unique<KioskModule>([&host] { return host.prepareKioskLibrary(); },
+                                                 host.workspaceDirectory())))
+        return false;
     if (!add(host, std::make_unique<LibraryModule>(host)))
         return false;
     if (startMode == forms::kStartModeScreensaver &&

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace kiosklock {
+class Binding;
+}
+
 namespace lyr {
 class RuntimeRegistry;
 }
@@ -58,6 +62,12 @@ class ModuleHost {
     virtual std::wstring libraryFileAsText(const std::wstring& name) const = 0;
     // The process's current directory, no trailing backslash unless a root.
     virtual std::wstring currentDirectory() const = 0;
+
+    // --- kiosk projects --------------------------------------------------
+    // The locking library written into the workspace and bound (once); null
+    // when it cannot be.
+    virtual const kiosklock::Binding* prepareKioskLibrary() = 0;
+    virtual std::wstring workspaceDirectory() const = 0;
 };
 
 } // namespace lyr::modules
