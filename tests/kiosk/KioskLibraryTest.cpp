@@ -12,16 +12,6 @@
 namespace lyr::test {
 namespace {
 
-// Turns one exported name into another of the same length in a copy of the
-// image: the library then lacks that entry point.
-payload::Bytes withoutExport(payload::Bytes image, const std::string& name) {
-    const std::string needle = name + '\0';
-    auto at = std::search(image.begin(), image.end(), needle.begin(), needle.end());
-    for (; at != image.end(); at = std::search(at + 1, image.end(), needle.begin(), needle.end()))
-        *(at + static_cast<std::ptrdiff_t>(name.size()) - 1) = '_';
-    return image;
-}
-
 TEST(KioskLibraryPreparation, FailsForEveryFaultOfTheImageOrTheWorkspace) {
     TempTree folders;
     folders.dir(L"work");
