@@ -16,20 +16,6 @@ constexpr DWORD kWaitPauseMs = 25;
 
 } // namespace
 
-// The procedure binds private members, so the splash hands it in.
-static bool registerSplashClass(HINSTANCE instance, WNDPROC procedure) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = procedure;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    wc.lpszClassName = kSplashWindowClass;
-    // A later splash of the same run finds the class already there.
-    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 SplashWindow* SplashWindow::attach(HWND window, const CREATESTRUCTW& create) {
     auto* splash = static_cast<SplashWindow*>(create.lpCreateParams);
     if (splash)
@@ -50,9 +36,11 @@ LRESULT SplashWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 bool SplashWindow::create(const image::Picture& picture, int durationMs, HWND owner,
                           HINSTANCE instance, RECT at, FormInterface* form) {
     destroy();
-    if (!registerSplashClass(
-            instance,
-            win::windowProc<SplashWindow, &SplashWindow::attach, &SplashWindow::onMessage>))
+    if (!win::registerWindowClass(
+            instance, kSplashWindowClass,
+            win::windowProc<SplashWindow, &SplashWindow::attach, &SplashWindow::onMessage>,
+            {CS_HREDRAW | CS_VREDRAW, nullptr, LoadCursorW(nullptr, IDC_ARROW),
+             win::windowColourBrush()}))
         return false;
     window_.reset(CreateWindowExW(picture.hasAlpha ? WS_EX_LAYERED : 0, kSplashWindowClass, L"",
                                   WS_POPUP, at.left, at.top, at.right - at.left, at.bottom - at.top,

@@ -10,6 +10,8 @@
 //       that someone else made, through the common controls' subclass chain:
 //       what the object does not consume goes on with passOn. The subclass is
 //       taken off when its owner lets go, or by the window's WM_NCDESTROY.
+//   registerWindowClass                        the class of such windows, once
+//       per run.
 //
 // No exception crosses into the system's dispatch: a throwing handler gets the
 // answer the window would have given without it.
@@ -55,6 +57,36 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     }
     return guardedMessage([&] { return (object->*OnMessage)(message, wParam, lParam); }, byDefault);
+}
+
+// What a window class has besides its procedure; each default is the
+// system's "none".
+struct WindowClassLook {
+    UINT style = 0;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+};
+
+// True when the class is registered now or already was (a later window of
+// the same run: the first registration stands).
+inline bool registerWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure,
+                                const WindowClassLook& look = {}) noexcept {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = look.style;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = instance;
+    wc.hIcon = look.icon;
+    wc.hCursor = look.cursor;
+    wc.hbrBackground = look.background;
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+// The system colour brush of window backgrounds, as a class takes it.
+inline HBRUSH windowColourBrush() noexcept {
+    return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
 }
 
 template <typename T, LRESULT (T::*OnMessage)(UINT, WPARAM, LPARAM)> class WindowSubclass {

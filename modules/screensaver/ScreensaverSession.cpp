@@ -11,11 +11,11 @@
 namespace lyr::modules {
 namespace {
 
-constexpr wchar_t kHostClass[] = L"LYRSCREENSAVERHOST";
+constexpr wchar_t kWindowClass[] = L"LYRSCREENSAVERWINDOW";
 constexpr wchar_t kNoSettingsText[] = L"This screensaver has no settings.";
 constexpr UINT kWatchPeriodMs = 250;
-// Mouse moves the system makes while the host appears under the cursor are
-// not the user's: they are ignored until the forms cover the host.
+// Mouse moves the system makes while the window appears under the cursor are
+// not the user's: they are ignored until the forms cover the window.
 constexpr UINT_PTR kArmTimer = 1;
 constexpr UINT kArmDelayMs = 500;
 
@@ -38,21 +38,21 @@ void CALLBACK watchPreviewWindow(HWND, UINT, UINT_PTR, DWORD) {
 
 } // namespace
 
-ScreensaverSession* ScreensaverSession::attachHost(HWND window, const CREATESTRUCTW& create) {
+ScreensaverSession* ScreensaverSession::attachWindow(HWND window, const CREATESTRUCTW& create) {
     auto* session = static_cast<ScreensaverSession*>(create.lpCreateParams);
     if (session)
-        session->hostHandle_ = window;
+        session->window_ = window;
     return session;
 }
 
-LRESULT ScreensaverSession::onHostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ScreensaverSession::onWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        SetTimer(hostHandle_, kArmTimer, kArmDelayMs, nullptr);
+        SetTimer(window_, kArmTimer, kArmDelayMs, nullptr);
         return 0;
     case WM_TIMER:
         if (wParam == kArmTimer) {
-            KillTimer(hostHandle_, kArmTimer);
+            KillTimer(window_, kArmTimer);
             armed_ = true;
         }
         return 0;
@@ -66,25 +66,21 @@ LRESULT ScreensaverSession::onHostMessage(UINT message, WPARAM wParam, LPARAM lP
         return TRUE;
     case WM_ERASEBKGND: {
         RECT r{};
-        GetClientRect(hostHandle_, &r);
+        GetClientRect(window_, &r);
         FillRect(reinterpret_cast<HDC>(wParam), &r,
                  static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return 1;
     }
     default:
-        return DefWindowProcW(hostHandle_, message, wParam, lParam);
+        return DefWindowProcW(window_, message, wParam, lParam);
     }
 }
 
-HWND ScreensaverSession::createFullScreenHost(HINSTANCE instance, const std::wstring& title) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = win::windowProc<ScreensaverSession, &ScreensaverSession::attachHost,
-                                     &ScreensaverSession::onHostMessage>;
-    wc.hInstance = instance;
-    wc.lpszClassName = kHostClass;
-    RegisterClassExW(&wc);
-    return CreateWindowExW(WS_EX_TOPMOST, kHostClass, title.c_str(),
+HWND ScreensaverSession::createFullScreenWindow(HINSTANCE instance, const std::wstring& title) {
+    win::registerWindowClass(instance, kWindowClass,
+                             win::windowProc<ScreensaverSession, &ScreensaverSession::attachWindow,
+                                             &ScreensaverSession::onWindowMessage>);
+    return CreateWindowExW(WS_EX_TOPMOST, kWindowClass, title.c_str(),
                            WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                            GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
                            nullptr, instance, this);
@@ -94,7 +90,8 @@ ScreensaverSession::~ScreensaverSession() {
     end();
 }
 
-bool ScreensaverSession::begin(HINSTANCE instance, const std::wstring& title, HWND& screensaverWindow) {
+bool ScreensaverSession::begin(HINSTANCE instance, const std::wstring& title,
+                               HWND& screensaverWindow) {
     const ScreensaverSwitches switches = parseScreensaverSwitches(commandLineArguments());
     switch (switches.mode) {
     case ScreensaverSwitches::Mode::Configure: {
@@ -115,12 +112,12 @@ bool ScreensaverSession::begin(HINSTANCE instance, const std::wstring& title, HW
     case ScreensaverSwitches::Mode::Run:
         break;
     }
-    ownHost_.reset(createFullScreenHost(instance, title));
-    if (!ownHost_)
+    ownWindow_.reset(createFullScreenWindow(instance, title));
+    if (!ownWindow_)
         return false;
     ShowCursor(FALSE);
     cursorHidden_ = true;
-    screensaverWindow = ownHost_.get();
+    screensaverWindow = ownWindow_.get();
     return true;
 }
 
@@ -134,7 +131,7 @@ void ScreensaverSession::end() {
         ShowCursor(TRUE);
         cursorHidden_ = false;
     }
-    ownHost_.reset();
+    ownWindow_.reset();
 }
 
 } // namespace lyr::modules

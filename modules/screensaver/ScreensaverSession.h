@@ -1,5 +1,5 @@
 // A screensaver project started as a screensaver program: it follows the
-// switches it was started with (ScreensaverSwitches.h) and supplies the host
+// switches it was started with (ScreensaverSwitches.h) and supplies the
 // window that the forms end the screensaver through.
 #pragma once
 
@@ -22,21 +22,21 @@ class ScreensaverSession {
     // answers false: there is nothing to play. For /p answers the preview
     // window (false when it does not exist), which the program then watches:
     // the message loop ends when it goes away. Otherwise makes a full-screen
-    // host window, hides the cursor and answers the host, whose ending
+    // screensaver window, hides the cursor and answers that window, whose ending
     // message ends the message loop.
     bool begin(HINSTANCE instance, const std::wstring& title, HWND& screensaverWindow);
-    // Puts the cursor back and lets go of the host window.
+    // Puts the cursor back and lets go of the screensaver window.
     void end();
 
-    // The procedure of the full-screen host window.
-    static ScreensaverSession* attachHost(HWND window, const CREATESTRUCTW& create);
-    LRESULT onHostMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The procedure of the full-screen screensaver window.
+    static ScreensaverSession* attachWindow(HWND window, const CREATESTRUCTW& create);
+    LRESULT onWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   private:
-    HWND createFullScreenHost(HINSTANCE instance, const std::wstring& title);
+    HWND createFullScreenWindow(HINSTANCE instance, const std::wstring& title);
 
-    win::UniqueHwnd ownHost_;
-    HWND hostHandle_ = nullptr;
+    win::UniqueHwnd ownWindow_;
+    HWND window_ = nullptr;
     bool armed_ = false;
     UINT_PTR watch_ = 0;
     bool cursorHidden_ = false;

@@ -48,13 +48,9 @@ LRESULT TimerModule::onTickWindowMessage(UINT message, WPARAM wParam, LPARAM lPa
 
 HWND TimerModule::createTickWindow() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = win::windowProc<TimerModule, &TimerModule::attachTickWindow,
-                                     &TimerModule::onTickWindowMessage>;
-    wc.hInstance = instance;
-    wc.lpszClassName = kWindowClass;
-    RegisterClassExW(&wc);
+    win::registerWindowClass(instance, kWindowClass,
+                             win::windowProc<TimerModule, &TimerModule::attachTickWindow,
+                                             &TimerModule::onTickWindowMessage>);
     return CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                            this);
 }

@@ -49,7 +49,7 @@ HWND playerOf(HWND form) {
     return GetWindow(form, GW_CHILD);
 }
 
-// /s: the form fills the screen inside the host; a key press and a
+// /s: the form fills the screen inside the saver; a key press and a
 // movement along one axis do not end it, a diagonal movement does.
 TEST(ScreensaverProgram, RunsFullScreenUntilTheMouseMoves) {
     TempDir dir, temp;
@@ -61,12 +61,12 @@ TEST(ScreensaverProgram, RunsFullScreenUntilTheMouseMoves) {
     ChildProcess child(program, dir.path(), temp.path(),
                        {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()}}, L"/S");
     ASSERT_TRUE(child.started());
-    HWND host = waitForWindow(child.id(), L"LYRSCREENSAVERHOST", L"Saver", 30s);
-    ASSERT_NE(host, nullptr);
+    HWND saver = waitForWindow(child.id(), L"LYRSCREENSAVERWINDOW", L"Saver", 30s);
+    ASSERT_NE(saver, nullptr);
     HWND form = nullptr;
     ASSERT_TRUE(waitFor(
         [&] {
-            return (form = FindWindowExW(host, nullptr, L"LYRPELL3WINDOW", nullptr)) != nullptr;
+            return (form = FindWindowExW(saver, nullptr, L"LYRPELL3WINDOW", nullptr)) != nullptr;
         },
         30s));
     RECT r{};
@@ -75,10 +75,10 @@ TEST(ScreensaverProgram, RunsFullScreenUntilTheMouseMoves) {
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
-    EXPECT_NE(GetWindowLongPtrW(host, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_NE(GetWindowLongPtrW(saver, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     ASSERT_TRUE(waitFor([&] { return !answersOf(transcript, 1).empty(); }, 30s));
     // The system reports the cursor of the input that has the foreground:
-    // the screensaver's, once its host is in front.
+    // the screensaver's, once its window is in front.
     DWORD foregroundProcess = 0;
     GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
     ASSERT_EQ(foregroundProcess, child.id()) << "the screensaver is not in front";
@@ -86,14 +86,14 @@ TEST(ScreensaverProgram, RunsFullScreenUntilTheMouseMoves) {
     cursor.cbSize = sizeof cursor;
     ASSERT_TRUE(GetCursorInfo(&cursor));
     EXPECT_EQ(cursor.flags & CURSOR_SHOWING, 0u) << "the cursor shows over the screensaver";
-    std::this_thread::sleep_for(700ms); // the host takes ending messages from now on
+    std::this_thread::sleep_for(700ms); // the saver takes ending messages from now on
 
     moveMouseTo(300, 300); // the first position
     std::this_thread::sleep_for(300ms);
     pressKey('A');
     moveMouseTo(600, 300); // one axis only
     std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(IsWindow(host)) << "a key press or a horizontal movement ended it";
+    EXPECT_TRUE(IsWindow(saver)) << "a key press or a horizontal movement ended it";
     moveMouseTo(700, 500);
     EXPECT_EQ(child.waitForExit(20s), 0u);
 }
@@ -110,16 +110,16 @@ TEST(ScreensaverProgram, KeyPressEndsItWhenTheMovieSaysSo) {
     ChildProcess child(program, dir.path(), temp.path(),
                        {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()}});
     ASSERT_TRUE(child.started());
-    HWND host = waitForWindow(child.id(), L"LYRSCREENSAVERHOST", L"Saver", 30s);
-    ASSERT_NE(host, nullptr) << "no switch runs it like /s";
+    HWND saver = waitForWindow(child.id(), L"LYRSCREENSAVERWINDOW", L"Saver", 30s);
+    ASSERT_NE(saver, nullptr) << "no switch runs it like /s";
     ASSERT_TRUE(waitFor([&] { return answersOf(transcript, 1).size() >= 2; }, 30s));
     std::this_thread::sleep_for(700ms);
     moveMouseTo(100, 100);
     std::this_thread::sleep_for(200ms);
     moveMouseTo(400, 400);
     std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(IsWindow(host)) << "the mouse no longer ends it";
-    HWND form = FindWindowExW(host, nullptr, L"LYRPELL3WINDOW", nullptr);
+    EXPECT_TRUE(IsWindow(saver)) << "the mouse no longer ends it";
+    HWND form = FindWindowExW(saver, nullptr, L"LYRPELL3WINDOW", nullptr);
     ASSERT_NE(form, nullptr);
     PostMessageW(playerOf(form), WM_KEYDOWN, 'Q', 0);
     EXPECT_EQ(child.waitForExit(20s), 0u);
