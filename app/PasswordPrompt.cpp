@@ -18,7 +18,7 @@ void wipe(std::wstring& text) {
     text.clear();
 }
 
-INT_PTR CALLBACK promptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR promptMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
         auto* state = reinterpret_cast<PromptState*>(lParam);
@@ -46,6 +46,19 @@ INT_PTR CALLBACK promptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         break;
     }
     return FALSE;
+}
+
+INT_PTR CALLBACK promptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    try {
+        return promptMessage(dialog, message, wParam, lParam);
+    } catch (...) {
+        // No room for the typed text: the prompt ends as if cancelled, and
+        // whatever was copied is wiped on the way out.
+        if (auto* state = reinterpret_cast<PromptState*>(GetWindowLongPtrW(dialog, DWLP_USER)))
+            wipe(state->typed);
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
 }
 
 } // namespace
