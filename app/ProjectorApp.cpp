@@ -1,12 +1,13 @@
 #include "app/ProjectorApp.h"
 
-#include "app/AppModuleHost.h"
+#include "app/ProjectorModulesApp.h"
 #include "app/WindowsBridgePlatform.h"
 #include "app/PasswordPrompt.h"
 #include "app/Workspace.h"
 #include "bridge/RuntimeRegistry.h"
 #include "common/SystemHelper.h"
 #include "common/win/PictureBitmap.h"
+#include "common/win/WindowProc.h"
 #include "flashhost/standin/StandInKit.h"
 #include "forms/Form.h"
 #include "modules/BuiltInModules.h"
@@ -84,7 +85,7 @@ bool ProjectorApp::init(HINSTANCE instance, HWND screensaverWindow) {
         return false;
     }
     title_ = settings_.title;
-    if (!modules_.registerAll(appModuleHost(), startMode())) {
+    if (!modules_.registerAll(modulesApp(), startMode())) {
         return false;
     }
     if (!createSettingsForms()) {
@@ -123,16 +124,10 @@ void ProjectorApp::loadExtensions() {
 }
 
 void ProjectorApp::registerFormClass() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = forms::formWindowProc;
-    wc.hInstance = instance_;
-    wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_APP));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    wc.lpszClassName = kFormClassName;
-    RegisterClassExW(&wc);
+    win::registerWindowClass(instance_, kFormClassName, forms::formWindowProc,
+                             {CS_HREDRAW | CS_VREDRAW,
+                              LoadIconW(instance_, MAKEINTRESOURCEW(IDI_APP)),
+                              LoadCursorW(nullptr, IDC_ARROW), win::windowColourBrush()});
 }
 
 bool ProjectorApp::loadPlayerCode() {
@@ -218,7 +213,6 @@ void ProjectorApp::showSplash(forms::Form& mainForm) {
     }
     splash_.destroy();
 }
-
 
 void ProjectorApp::trayNotification(WPARAM iconId, LPARAM mouseMessage) {
     HWND window = mainWindow();

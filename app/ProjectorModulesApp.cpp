@@ -1,14 +1,14 @@
-#include "app/AppModuleHost.h"
+#include "app/ProjectorModulesApp.h"
 
 #include "app/ProjectorApp.h"
 #include "bridge/RuntimeRegistry.h"
 #include "common/SystemHelper.h"
-#include "modules/ModuleHost.h"
+#include "modules/ModulesApp.h"
 
 namespace lyr::app {
 namespace {
 
-class AppModuleHost final : public modules::ModuleHost {
+class ProjectorModulesApp final : public modules::ModulesApp {
   public:
     RuntimeRegistry& registry() override { return app().registry(); }
     HINSTANCE moduleInstance() const override { return app().moduleInstance(); }
@@ -55,9 +55,9 @@ class AppModuleHost final : public modules::ModuleHost {
 
 } // namespace
 
-modules::ModuleHost& appModuleHost() {
-    static AppModuleHost host;
-    return host;
+modules::ModulesApp& modulesApp() {
+    static ProjectorModulesApp modules;
+    return modules;
 }
 
 } // namespace lyr::app

@@ -2,12 +2,12 @@
 #pragma once
 
 namespace lyr::modules {
-class ModuleHost;
+class ModulesApp;
 }
 
 namespace lyr::app {
 
 // Serves the modules from the one ProjectorApp.
-modules::ModuleHost& appModuleHost();
+modules::ModulesApp& modulesApp();
 
 } // namespace lyr::app

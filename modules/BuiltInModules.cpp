@@ -2,7 +2,7 @@
 
 #include "bridge/RuntimeRegistry.h"
 #include "forms/FormsApp.h"
-#include "modules/ModuleHost.h"
+#include "modules/ModulesApp.h"
 #include "modules/application/ApplicationModule.h"
 #include "modules/kiosk/KioskModule.h"
 #include "modules/library/LibraryModule.h"
@@ -11,27 +11,27 @@
 
 namespace lyr::modules {
 
-bool BuiltInModules::add(ModuleHost& host, std::unique_ptr<RuntimeModule> module) {
+bool BuiltInModules::add(ModulesApp& app, std::unique_ptr<RuntimeModule> module) {
     if (!module->init())
         return false;
-    host.registry().addModule(module->name(), module.get());
+    app.registry().addModule(module->name(), module.get());
     modules_.push_back(std::move(module));
     return true;
 }
 
-bool BuiltInModules::registerAll(ModuleHost& host, int startMode) {
-    if (!add(host, std::make_unique<ApplicationModule>(host)))
+bool BuiltInModules::registerAll(ModulesApp& app, int startMode) {
+    if (!add(app, std::make_unique<ApplicationModule>(app)))
         return false;
     if (startMode == forms::kStartModeKiosk &&
-        !add(host, std::make_unique<KioskModule>([&host] { return host.prepareKioskLibrary(); },
-                                                 host.workspaceDirectory())))
+        !add(app, std::make_unique<KioskModule>([&app] { return app.prepareKioskLibrary(); },
+                                                 app.workspaceDirectory())))
         return false;
-    if (!add(host, std::make_unique<LibraryModule>(host)))
+    if (!add(app, std::make_unique<LibraryModule>(app)))
         return false;
     if (startMode == forms::kStartModeScreensaver &&
-        !add(host, std::make_unique<ScreensaverModule>()))
+        !add(app, std::make_unique<ScreensaverModule>()))
         return false;
-    return add(host, std::make_unique<TimerModule>(host.registry()));
+    return add(app, std::make_unique<TimerModule>(app.registry()));
 }
 
 void BuiltInModules::release() {

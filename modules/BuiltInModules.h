@@ -11,7 +11,7 @@
 
 namespace lyr::modules {
 
-class ModuleHost;
+class ModulesApp;
 
 class BuiltInModules {
   public:
@@ -20,16 +20,16 @@ class BuiltInModules {
     BuiltInModules& operator=(const BuiltInModules&) = delete;
     ~BuiltInModules() { release(); }
 
-    // Runs each module's init and adds it to the host's registry. False when
+    // Runs each module's init and adds it to the application's registry. False when
     // a module cannot start; registration stops there and start-up fails.
-    bool registerAll(ModuleHost& host, int startMode);
+    bool registerAll(ModulesApp& app, int startMode);
 
     // Releases every module's commands (and stops the timers). Runs at
     // shutdown before the forms go; safe to call more than once.
     void release();
 
   private:
-    bool add(ModuleHost& host, std::unique_ptr<RuntimeModule> module);
+    bool add(ModulesApp& app, std::unique_ptr<RuntimeModule> module);
 
     std::vector<std::unique_ptr<RuntimeModule>> modules_;
 };

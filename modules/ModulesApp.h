@@ -23,9 +23,9 @@ struct RuntimeFormRequest;
 
 namespace lyr::modules {
 
-class ModuleHost {
+class ModulesApp {
   public:
-    virtual ~ModuleHost() = default;
+    virtual ~ModulesApp() = default;
 
     virtual RuntimeRegistry& registry() = 0;
     virtual HINSTANCE moduleInstance() const = 0;

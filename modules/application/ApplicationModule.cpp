@@ -4,7 +4,7 @@
 #include "common/SystemHelper.h"
 #include "forms/Form.h"
 #include "forms/FormList.h"
-#include "modules/ModuleHost.h"
+#include "modules/ModulesApp.h"
 #include "modules/application/ApplicationEnvironment.h"
 #include "modules/application/PrintText.h"
 #include "modules/application/Speech.h"
@@ -25,12 +25,12 @@ HWND windowOf(const forms::Form* form) {
 
 } // namespace
 
-ApplicationModule::ApplicationModule(ModuleHost& host)
-    : BuiltInModule(L"lyr.Application"), host_(host) {}
+ApplicationModule::ApplicationModule(ModulesApp& app)
+    : BuiltInModule(L"lyr.Application"), app_(app) {}
 
 bool ApplicationModule::init() {
-    ModuleHost& host = host_;
-    const auto main = [&host] { return host.mainForm(); };
+    ModulesApp& app = app_;
+    const auto main = [&app] { return app.mainForm(); };
     const auto setBand = [main](HWND band) {
         if (HWND window = windowOf(main()))
             SetWindowPos(window, band, 0, 0, 0, 0, kBandChange);
@@ -59,14 +59,14 @@ bool ApplicationModule::init() {
         exitApplication(a);
         return std::wstring();
     });
-    addCommand(L"exitWithCode", 1, [&host, main](FormInterface&, const ArgumentList& a) {
-        host.setExitCode(intArgument(a, 0));
+    addCommand(L"exitWithCode", 1, [&app, main](FormInterface&, const ArgumentList& a) {
+        app.setExitCode(intArgument(a, 0));
         if (HWND window = windowOf(main()))
             SendMessageW(window, WM_CLOSE, 0, 0);
         return std::wstring();
     });
-    addCommand(L"exitWithModalResult", 1, [&host](FormInterface& form, const ArgumentList& a) {
-        host.setModalResult(a[0]);
+    addCommand(L"exitWithModalResult", 1, [&app](FormInterface& form, const ArgumentList& a) {
+        app.setModalResult(a[0]);
         form.hide();
         return std::wstring();
     });
@@ -78,29 +78,29 @@ bool ApplicationModule::init() {
     });
     addCommand(
         L"getSecureVar", 1,
-        [&host](FormInterface&, const ArgumentList& a) {
-            return protectedValueForMovie(host.secureValue(a[0]));
+        [&app](FormInterface&, const ArgumentList& a) {
+            return protectedValueForMovie(app.secureValue(a[0]));
         },
         quotedText(kNotFoundMarker));
     addCommand(L"maximize", 0, [](FormInterface& form, const ArgumentList&) {
         form.maximize();
         return std::wstring();
     });
-    addCommand(L"minimize", 0, [&host](FormInterface& form, const ArgumentList&) {
-        host.minimizeApplication(form.getId());
+    addCommand(L"minimize", 0, [&app](FormInterface& form, const ArgumentList&) {
+        app.minimizeApplication(form.getId());
         return std::wstring();
     });
-    addCommand(L"minimizeToTray", 1, [&host](FormInterface&, const ArgumentList& a) {
-        host.setMinimizeToTray(isTrue(a[0]));
+    addCommand(L"minimizeToTray", 1, [&app](FormInterface&, const ArgumentList& a) {
+        app.setMinimizeToTray(isTrue(a[0]));
         return std::wstring();
     });
-    addCommand(L"printVar", 2, [&host](FormInterface& form, const ArgumentList& a) {
+    addCommand(L"printVar", 2, [&app](FormInterface& form, const ArgumentList& a) {
         printText(a[0], isTrue(a[1]), static_cast<HWND>(form.getWindow()),
-                  static_cast<HINSTANCE>(form.getInstance()), host.title());
+                  static_cast<HINSTANCE>(form.getInstance()), app.title());
         return std::wstring();
     });
-    addCommand(L"restore", 0, [&host](FormInterface&, const ArgumentList&) {
-        host.restoreAllForms();
+    addCommand(L"restore", 0, [&app](FormInterface&, const ArgumentList&) {
+        app.restoreAllForms();
         return std::wstring();
     });
     addCommand(L"say", 1, [](FormInterface&, const ArgumentList& a) {
@@ -124,8 +124,8 @@ bool ApplicationModule::init() {
     addCommand(L"textAreaEnhance", 0, none);
     addCommand(
         L"getGlobalVar", 1,
-        [&host](FormInterface&, const ArgumentList& a) {
-            return protectedValueForMovie(host.globalVariable(a[0]));
+        [&app](FormInterface&, const ArgumentList& a) {
+            return protectedValueForMovie(app.globalVariable(a[0]));
         },
         quotedText(kNotFoundMarker));
     addCommand(L"getfilename", 0,
@@ -135,15 +135,15 @@ bool ApplicationModule::init() {
     addCommand(L"getfilenameUnix", 0, none);
     addCommand(L"getisMinimized", 0,
                [this](FormInterface&, const ArgumentList&) { return isMinimized(); });
-    addCommand(L"getpath", 0, [&host](FormInterface&, const ArgumentList&) {
-        return executablePath(host.moduleInstance());
+    addCommand(L"getpath", 0, [&app](FormInterface&, const ArgumentList&) {
+        return executablePath(app.moduleInstance());
     });
-    addCommand(L"getpathUnicode", 0, [&host](FormInterface&, const ArgumentList&) {
-        return executablePath(host.moduleInstance());
+    addCommand(L"getpathUnicode", 0, [&app](FormInterface&, const ArgumentList&) {
+        return executablePath(app.moduleInstance());
     });
     addCommand(L"getpathUnix", 0, none);
-    addCommand(L"settitle", 1, [&host](FormInterface&, const ArgumentList& a) {
-        host.setTitle(a[0]);
+    addCommand(L"settitle", 1, [&app](FormInterface&, const ArgumentList& a) {
+        app.setTitle(a[0]);
         return std::wstring();
     });
     addCommand(L"getFormNames", 0,
@@ -164,15 +164,15 @@ std::wstring ApplicationModule::createForm(const ArgumentList& a) {
     request.y = intArgument(a, 4);
     request.width = intArgument(a, 5);
     request.height = intArgument(a, 6);
-    return boolText(host_.createForm(request));
+    return boolText(app_.createForm(request));
 }
 
 std::wstring ApplicationModule::formNames() const {
     std::wstring names;
     bool first = true;
-    const int last = host_.nextFormId();
+    const int last = app_.nextFormId();
     for (int id = 0; id <= last; ++id) {
-        const FormInterface* form = host_.registry().findFormById(id);
+        const FormInterface* form = app_.registry().findFormById(id);
         if (form == nullptr)
             continue;
         if (!first)
@@ -187,7 +187,7 @@ void ApplicationModule::switchFullScreen(const std::wstring& request) {
     const bool enter = request == L"true";
     if (!enter && request != L"false")
         return;
-    forms::Form* main = host_.mainForm();
+    forms::Form* main = app_.mainForm();
     if (main == nullptr || enter == fullScreen_)
         return;
     HWND window = main->window();
@@ -225,12 +225,12 @@ void ApplicationModule::exitApplication(const ArgumentList& a) {
         if (answer == MessageBoxAnswer::Cancel)
             return;
     }
-    if (forms::Form* main = host_.mainForm())
+    if (forms::Form* main = app_.mainForm())
         main->closeApplication();
 }
 
 std::wstring ApplicationModule::isMinimized() const {
-    forms::Form* main = host_.mainForm();
+    forms::Form* main = app_.mainForm();
     if (main == nullptr)
         return {};
     return boolText(main->getState() == L"min");

@@ -11,11 +11,11 @@
 
 namespace lyr::modules {
 
-class ModuleHost;
+class ModulesApp;
 
 class ApplicationModule final : public BuiltInModule {
   public:
-    explicit ApplicationModule(ModuleHost& host);
+    explicit ApplicationModule(ModulesApp& app);
     bool init() override;
 
   private:
@@ -25,7 +25,7 @@ class ApplicationModule final : public BuiltInModule {
     void exitApplication(const ArgumentList& arguments);
     std::wstring isMinimized() const;
 
-    ModuleHost& host_;
+    ModulesApp& app_;
     bool fullScreen_ = false;
     LONG_PTR windowedStyle_ = 0;
     RECT windowedRect_{};

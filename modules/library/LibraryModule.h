@@ -8,11 +8,11 @@
 
 namespace lyr::modules {
 
-class ModuleHost;
+class ModulesApp;
 
 class LibraryModule final : public BuiltInModule {
   public:
-    explicit LibraryModule(ModuleHost& host);
+    explicit LibraryModule(ModulesApp& app);
     bool init() override;
 
   private:
@@ -20,7 +20,7 @@ class LibraryModule final : public BuiltInModule {
     // leave the folder are skipped.
     void extractAll(const std::wstring& folder) const;
 
-    ModuleHost& host_;
+    ModulesApp& app_;
 };
 
 } // namespace lyr::modules
