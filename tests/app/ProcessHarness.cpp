@@ -203,6 +203,15 @@ std::wstring messageBoxText(HWND box) {
     return text ? windowText(text) : std::wstring();
 }
 
+bool answerRuntimeError(DWORD processId, const std::wstring& expectedText,
+                        std::chrono::milliseconds timeout) {
+    HWND box = waitForWindow(processId, L"#32770", L"RUNTIME ERROR", timeout);
+    if (box == nullptr)
+        return false;
+    EXPECT_EQ(messageBoxText(box), expectedText);
+    return pressButton(box, IDOK);
+}
+
 void typeText(HWND edit, const std::wstring& text) {
     // Each character is handled before the call returns, so a button pressed
     // afterwards sees the whole text.

@@ -72,6 +72,10 @@ HWND waitForWindow(DWORD processId, const wchar_t* className, const std::wstring
                    std::chrono::milliseconds timeout);
 // The text of a message box: its static control.
 std::wstring messageBoxText(HWND box);
+// Waits for the dispatcher's "RUNTIME ERROR" box of the process, checks its
+// text and closes it; false when no box came in time.
+bool answerRuntimeError(DWORD processId, const std::wstring& expectedText,
+                        std::chrono::milliseconds timeout);
 // Types into an edit control, one character message each.
 void typeText(HWND edit, const std::wstring& text);
 

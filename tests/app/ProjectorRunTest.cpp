@@ -58,10 +58,9 @@ TEST(ProjectorRun, TwoFormsHandshakeBridgeEventsAndCleanExit) {
     ASSERT_NE(main, nullptr) << "the main form did not appear";
 
     // A command of a module nobody registered opens the error box; answer it.
-    HWND box = waitForWindow(child.id(), L"#32770", L"RUNTIME ERROR", 30s);
-    ASSERT_NE(box, nullptr) << "no RUNTIME ERROR box";
-    EXPECT_EQ(messageBoxText(box), L"Error: couldn't locate runtime module: lyr.Gadgets");
-    ASSERT_TRUE(pressButton(box, IDOK));
+    ASSERT_TRUE(
+        answerRuntimeError(child.id(), L"Error: couldn't locate runtime module: lyr.Gadgets", 30s))
+        << "no RUNTIME ERROR box";
 
     // While it runs: one workspace holding the modules and the old movie's files.
     fs::path workspace;
@@ -200,7 +199,8 @@ TEST(ProjectorRun, InitialiseAnswersWithThisMachinesValues) {
     payload::ProjectSettings settings;
     settings.title = L"Init";
     settings.forms.push_back(scriptedForm(
-        L"main", scriptedMovie(10, {ScriptAction::call(1, "lyr.initialise", {"{formid}", ""})}), 40));
+        L"main", scriptedMovie(10, {ScriptAction::call(1, "lyr.initialise", {"{formid}", ""})}),
+        40));
     writeProjector(dir / L"init.exe", settings);
 
     const fs::path transcript = dir / L"transcript.txt";

@@ -107,13 +107,8 @@ TEST(KioskProjector, AProjectThatIsNoKioskHasNoKioskModule) {
                        {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()}});
     ASSERT_TRUE(child.started());
     std::thread answerer([&] {
-        HWND box = waitForWindow(child.id(), L"#32770", L"RUNTIME ERROR", 60s);
-        EXPECT_NE(box, nullptr);
-        if (box) {
-            EXPECT_EQ(messageBoxText(box),
-                      L"Error: couldn't locate runtime module: lyr.Application.Kiosk");
-            pressButton(box, IDOK);
-        }
+        EXPECT_TRUE(answerRuntimeError(
+            child.id(), L"Error: couldn't locate runtime module: lyr.Application.Kiosk", 60s));
     });
     session.run(transcript, 1);
     answerer.join();

@@ -75,12 +75,9 @@ TEST(LibraryModule, ExtractionCommandsInOneProjector) {
                        {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()}}, L"/c");
     ASSERT_TRUE(child.started());
     std::thread answerer([&] {
-        HWND box = waitForWindow(child.id(), L"#32770", L"RUNTIME ERROR", 60s);
-        if (box) {
-            EXPECT_EQ(messageBoxText(box),
-                      L"Error: couldn't locate runtime module: lyr.Application.Screensaver");
-            pressButton(box, IDOK);
-        }
+        EXPECT_TRUE(answerRuntimeError(
+            child.id(), L"Error: couldn't locate runtime module: lyr.Application.Screensaver",
+            60s));
     });
     session.run(transcript, 1);
     answerer.join();
