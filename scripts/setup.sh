@@ -14,20 +14,8 @@ osslsigncode openssl
 wine wine64 xvfb xauth x11-apps imagemagick
 "
 
-missing=""
-for p in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-        missing="$missing $p"
-    fi
-done
-
-if [ -n "$missing" ]; then
-    echo "setup: installing$missing"
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -q
-    # wine32 cannot run on these machines and would make /usr/bin/wine pick
-    # the 32-bit loader, so it is never pulled in.
-    $SUDO apt-get install -y -q --no-install-recommends $missing
-fi
+. "$(dirname "$0")/packages.sh"
+# wine32 cannot run on these machines and would make /usr/bin/wine pick the
+# 32-bit loader, so it is never pulled in (no recommended packages).
+# shellcheck disable=SC2046,SC2086
+install_packages setup $(missing_packages $PACKAGES)

@@ -6,19 +6,16 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 tools=$1
+. "$here/../../scripts/packages.sh"
 
+# Checked by command: node may come from a Debian package of another name
+# that brings npm with it.
 missing=""
 command -v chromium >/dev/null 2>&1 || missing="$missing chromium"
 command -v node >/dev/null 2>&1 || missing="$missing nodejs"
 command -v npm >/dev/null 2>&1 || missing="$missing npm"
-if [ -n "$missing" ]; then
-    echo "player setup: installing$missing"
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -q
-    $SUDO apt-get install -y -q --no-install-recommends $missing
-fi
+# shellcheck disable=SC2086
+install_packages "player setup" $missing
 
 mkdir -p "$tools"
 if [ ! -d "$tools/node_modules" ] || ! cmp -s "$here/package-lock.json" "$tools/package-lock.json"; then
