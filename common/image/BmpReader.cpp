@@ -20,6 +20,8 @@
 //   first unless the height is negative, each padded to 4 bytes.
 #include "common/image/BmpReader.h"
 
+#include "common/bytes/ByteReader.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -33,31 +35,7 @@ constexpr std::uint32_t kCompressionRle8 = 1;
 constexpr std::uint32_t kCompressionRle4 = 2;
 constexpr std::uint32_t kCompressionBitFields = 3;
 
-// Bounds-checked little-endian reads; a read outside the bytes trips the
-// failure flag, which stays set.
-class Bytes {
-  public:
-    explicit Bytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-    std::uint32_t u8(std::uint64_t at) { return fits(at, 1) ? bytes_[at] : 0; }
-    std::uint32_t u16(std::uint64_t at) {
-        return fits(at, 2) ? std::uint32_t(bytes_[at]) | std::uint32_t(bytes_[at + 1]) << 8 : 0;
-    }
-    std::uint32_t u32(std::uint64_t at) { return fits(at, 4) ? u16(at) | u16(at + 2) << 16 : 0; }
-    std::int32_t i32(std::uint64_t at) { return static_cast<std::int32_t>(u32(at)); }
-    bool failed() const { return failed_; }
-    std::uint64_t size() const { return bytes_.size(); }
-
-  private:
-    bool fits(std::uint64_t at, std::uint64_t count) {
-        if (at > bytes_.size() || count > bytes_.size() - at)
-            failed_ = true;
-        return !failed_;
-    }
-
-    std::span<const std::uint8_t> bytes_;
-    bool failed_ = false;
-};
+using bytes::ByteReader;
 
 struct Header {
     std::uint32_t headerSize = 0;
@@ -96,42 +74,42 @@ bool bitCountFits(const Header& h) {
     }
 }
 
-std::optional<Header> readHeader(Bytes& in) {
+std::optional<Header> readHeader(ByteReader& in) {
     Header h;
-    if (in.u8(0) != 'B' || in.u8(1) != 'M')
+    if (in.u8At(0) != 'B' || in.u8At(1) != 'M')
         return std::nullopt;
-    h.bitsOffset = in.u32(10);
-    h.headerSize = in.u32(kFileHeaderSize);
-    if (in.failed() || !knownHeaderSize(h.headerSize))
+    h.bitsOffset = in.u32At(10);
+    h.headerSize = in.u32At(kFileHeaderSize);
+    if (!in.ok() || !knownHeaderSize(h.headerSize))
         return std::nullopt;
     const std::uint64_t info = kFileHeaderSize;
     if (h.headerSize == 12) {
-        h.width = in.u16(info + 4);
-        h.height = in.u16(info + 6);
-        h.planes = in.u16(info + 8);
-        h.bitCount = in.u16(info + 10);
+        h.width = in.u16At(info + 4);
+        h.height = in.u16At(info + 6);
+        h.planes = in.u16At(info + 8);
+        h.bitCount = in.u16At(info + 10);
         h.entrySize = 3;
     } else {
-        h.width = in.i32(info + 4);
-        const std::int64_t height = in.i32(info + 8);
+        h.width = static_cast<std::int32_t>(in.u32At(info + 4));
+        const std::int64_t height = static_cast<std::int32_t>(in.u32At(info + 8));
         h.topDown = height < 0;
         h.height = height < 0 ? -height : height;
-        h.planes = in.u16(info + 12);
-        h.bitCount = in.u16(info + 14);
-        h.compression = in.u32(info + 16);
-        h.imageSize = in.u32(info + 20);
-        h.coloursUsed = in.u32(info + 32);
+        h.planes = in.u16At(info + 12);
+        h.bitCount = in.u16At(info + 14);
+        h.compression = in.u32At(info + 16);
+        h.imageSize = in.u32At(info + 20);
+        h.coloursUsed = in.u32At(info + 32);
     }
     h.tableStart = info + h.headerSize;
     if (h.compression == kCompressionBitFields) {
         // Masks inside the larger headers, else right after the 40-byte one.
         const std::uint64_t masksAt = h.headerSize >= 52 ? info + 40 : h.tableStart;
         for (std::size_t i = 0; i < 3; ++i)
-            h.masks[i] = in.u32(masksAt + 4 * i);
+            h.masks[i] = in.u32At(masksAt + 4 * i);
         if (h.headerSize < 52)
             h.tableStart += 12;
     }
-    if (in.failed())
+    if (!in.ok())
         return std::nullopt;
 
     if (h.planes != 1 || h.width <= 0 || h.height <= 0 || h.width > kMaxPictureSide ||
@@ -195,11 +173,11 @@ std::uint32_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return kOpaque | r << 16 | g << 8 | b;
 }
 
-std::vector<std::uint32_t> readTable(Bytes& in, const Header& h) {
+std::vector<std::uint32_t> readTable(ByteReader& in, const Header& h) {
     std::vector<std::uint32_t> table(h.tableEntries);
     for (std::uint32_t i = 0; i < h.tableEntries; ++i) {
         const std::uint64_t at = h.tableStart + std::uint64_t(i) * h.entrySize;
-        table[i] = rgb(in.u8(at + 2), in.u8(at + 1), in.u8(at));
+        table[i] = rgb(in.u8At(at + 2), in.u8At(at + 1), in.u8At(at));
     }
     return table;
 }
@@ -217,7 +195,7 @@ Picture emptyPicture(const Header& h) {
     return p;
 }
 
-std::optional<Picture> readUncompressed(Bytes& in, const Header& h) {
+std::optional<Picture> readUncompressed(ByteReader& in, const Header& h) {
     const std::uint64_t stride = ((std::uint64_t(h.width) * h.bitCount + 31) / 32) * 4;
     if (stride * std::uint64_t(h.height) > in.size() - h.bitsOffset)
         return std::nullopt;
@@ -246,7 +224,7 @@ std::optional<Picture> readUncompressed(Bytes& in, const Header& h) {
             case 1:
             case 4:
             case 8: {
-                const std::uint32_t byte = in.u8(rowAt + bit / 8);
+                const std::uint32_t byte = in.u8At(rowAt + bit / 8);
                 const std::uint32_t shift = 8 - h.bitCount - bit % 8;
                 out[x] = colourOf(table, (byte >> shift) & ((1u << h.bitCount) - 1));
                 break;
@@ -254,7 +232,7 @@ std::optional<Picture> readUncompressed(Bytes& in, const Header& h) {
             case 16:
             case 32: {
                 const std::uint32_t v =
-                    h.bitCount == 16 ? in.u16(rowAt + bit / 8) : in.u32(rowAt + bit / 8);
+                    h.bitCount == 16 ? in.u16At(rowAt + bit / 8) : in.u32At(rowAt + bit / 8);
                 // Plain 32-bit pixels are blue, green, red and an unused byte.
                 out[x] = h.compression == kCompressionRgb && h.bitCount == 32
                              ? kOpaque | (v & 0xFFFFFFu)
@@ -263,13 +241,13 @@ std::optional<Picture> readUncompressed(Bytes& in, const Header& h) {
             }
             case 24: {
                 const std::uint64_t at = rowAt + bit / 8;
-                out[x] = rgb(in.u8(at + 2), in.u8(at + 1), in.u8(at));
+                out[x] = rgb(in.u8At(at + 2), in.u8At(at + 1), in.u8At(at));
                 break;
             }
             }
         }
     }
-    if (in.failed())
+    if (!in.ok())
         return std::nullopt;
     return p;
 }
@@ -277,7 +255,7 @@ std::optional<Picture> readUncompressed(Bytes& in, const Header& h) {
 // Run-length encoded rows (bottom row first). Pixels the codes never reach
 // keep colour 0 of the table; codes that would draw outside the picture are
 // clipped; data that ends early ends the picture there.
-std::optional<Picture> readRunLength(Bytes& in, const Header& h) {
+std::optional<Picture> readRunLength(ByteReader& in, const Header& h) {
     const std::vector<std::uint32_t> table = readTable(in, h);
     std::uint64_t end = in.size();
     if (h.imageSize != 0 && h.imageSize < end - h.bitsOffset)
@@ -295,8 +273,8 @@ std::optional<Picture> readRunLength(Bytes& in, const Header& h) {
     };
     std::uint64_t at = h.bitsOffset;
     while (at + 2 <= end && row < h.height) {
-        const std::uint32_t count = in.u8(at);
-        const std::uint32_t value = in.u8(at + 1);
+        const std::uint32_t count = in.u8At(at);
+        const std::uint32_t value = in.u8At(at + 1);
         at += 2;
         if (count > 0) {
             for (std::uint32_t i = 0; i < count && x < h.width; ++i)
@@ -311,21 +289,21 @@ std::optional<Picture> readRunLength(Bytes& in, const Header& h) {
         } else if (value == 2) { // move right and up
             if (at + 2 > end)
                 break;
-            x += in.u8(at);
-            row += in.u8(at + 1);
+            x += in.u8At(at);
+            row += in.u8At(at + 1);
             at += 2;
         } else { // `value` pixels stored as they are, padded to two bytes
             const std::uint64_t bytes = four ? (value + 1) / 2 : value;
             if (at + bytes > end)
                 break;
             for (std::uint32_t i = 0; i < value; ++i) {
-                const std::uint32_t byte = in.u8(at + (four ? i / 2 : i));
+                const std::uint32_t byte = in.u8At(at + (four ? i / 2 : i));
                 put(four ? ((i % 2) == 0 ? byte >> 4 : byte & 0xF) : byte);
             }
             at += (bytes + 1) & ~std::uint64_t(1);
         }
     }
-    if (in.failed())
+    if (!in.ok())
         return std::nullopt;
     return p;
 }
@@ -337,7 +315,7 @@ bool looksLikeBmp(std::span<const std::uint8_t> file) {
 }
 
 std::optional<Picture> readBmp(std::span<const std::uint8_t> file) {
-    Bytes in(file);
+    ByteReader in(file);
     const auto header = readHeader(in);
     if (!header)
         return std::nullopt;

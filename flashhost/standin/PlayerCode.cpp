@@ -1,6 +1,6 @@
 #include "flashhost/standin/PlayerCode.h"
 
-#include "flashhost/swf/ByteReader.h"
+#include "common/bytes/ByteReader.h"
 
 #include <zlib.h>
 
@@ -29,7 +29,7 @@ std::uint32_t crcOf(const std::uint8_t* data, std::size_t size) {
 std::optional<PlayerVersion> checkPlayerCode(std::span<const std::uint8_t> code) {
     if (code.size() != kPlayerCodeSize)
         return std::nullopt;
-    swf::ByteReader r(code);
+    bytes::ByteReader r(code);
     auto magic = r.bytes(sizeof kMagic);
     std::uint16_t layout = r.u16();
     PlayerVersion version;

@@ -1,11 +1,13 @@
 #include "flashhost/swf/ActionReader.h"
 
-#include "flashhost/swf/ByteReader.h"
+#include "common/bytes/ByteReader.h"
 
 #include <set>
 
 namespace lyr::swf {
 namespace {
+
+using bytes::ByteReader;
 
 constexpr std::uint8_t kEnd = 0x00;
 constexpr std::uint8_t kConstantPool = 0x88;
@@ -23,17 +25,8 @@ struct Failure {
 };
 
 std::optional<std::string> readText(ByteReader& r) {
-    std::string out;
-    while (true) {
-        const std::uint8_t c = r.u8();
-        if (!r.ok()) {
-            return std::nullopt;
-        }
-        if (c == 0) {
-            return out;
-        }
-        out.push_back(static_cast<char>(c));
-    }
+    const auto text = r.zeroTerminated();
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 std::optional<std::vector<std::string>> readPool(std::span<const std::uint8_t> body) {

@@ -2,13 +2,19 @@
 
 #include "common/text/Utf.h"
 #include "flashhost/swf/ActionReader.h"
-#include "flashhost/swf/ByteReader.h"
+#include "common/bytes/ByteReader.h"
+#include "common/bytes/ByteWriter.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace lyr::swf {
 namespace {
+
+using bytes::ByteReader;
+using bytes::putU16;
+using bytes::putU32;
+using bytes::putU8;
 
 constexpr char kMagic[4] = {'L', 'Y', 'R', 'S'};
 constexpr std::uint8_t kLayoutVersion = 1;
@@ -62,17 +68,6 @@ std::optional<std::string> actionProblem(const ScriptAction& action) {
     return std::nullopt;
 }
 
-void putU8(std::string& out, std::uint8_t v) {
-    out.push_back(char(v));
-}
-void putU16(std::string& out, std::uint16_t v) {
-    putU8(out, std::uint8_t(v));
-    putU8(out, std::uint8_t(v >> 8));
-}
-void putU32(std::string& out, std::uint32_t v) {
-    putU16(out, std::uint16_t(v));
-    putU16(out, std::uint16_t(v >> 16));
-}
 void putText(std::string& out, const std::string& text) {
     putU32(out, std::uint32_t(text.size()));
     out += text;

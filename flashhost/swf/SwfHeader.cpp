@@ -1,6 +1,6 @@
 #include "flashhost/swf/SwfHeader.h"
 
-#include "flashhost/swf/ByteReader.h"
+#include "common/bytes/ByteReader.h"
 
 #include <zlib.h>
 
@@ -8,6 +8,8 @@
 
 namespace lyr::swf {
 namespace {
+
+using bytes::ByteReader;
 
 // The RECT at the start of the body: 5 bits giving n, then four signed n-bit
 // fields, most significant bit first, padded to a whole byte.

@@ -1,5 +1,7 @@
 #include "tools/avm1/ActionWriter.h"
 
+#include "common/bytes/ByteWriter.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -7,19 +9,9 @@
 namespace lyr::avm1 {
 namespace {
 
-void putU8(std::string& out, std::uint8_t v) {
-    out.push_back(static_cast<char>(v));
-}
-
-void putU16(std::string& out, std::uint16_t v) {
-    putU8(out, static_cast<std::uint8_t>(v & 0xFF));
-    putU8(out, static_cast<std::uint8_t>(v >> 8));
-}
-
-void putU32(std::string& out, std::uint32_t v) {
-    putU16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-    putU16(out, static_cast<std::uint16_t>(v >> 16));
-}
+using bytes::putU16;
+using bytes::putU32;
+using bytes::putU8;
 
 void putText(std::string& out, std::string_view text) {
     out.append(text);

@@ -1,5 +1,6 @@
 #include "tools/avm1/LibraryMovie.h"
 
+#include "common/bytes/ByteWriter.h"
 #include "flashhost/swf/MovieScript.h"
 #include "tools/avm1/Compiler.h"
 #include "tools/swf/Bits.h"
@@ -20,10 +21,7 @@ constexpr std::int32_t kStageHeight = 400;
 constexpr std::int64_t kTwips = 20;
 constexpr std::uint16_t kShapeId = 1;
 
-void putU16(std::string& out, std::uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
+using bytes::putU16;
 
 // A filled rectangle over the stage.
 std::string placeholderShape() {

@@ -1,5 +1,6 @@
 #include "tools/swf/SwfWriter.h"
 
+#include "common/bytes/ByteWriter.h"
 #include "tools/swf/Bits.h"
 
 #include <zlib.h>
@@ -14,15 +15,8 @@ constexpr std::int64_t kTwipsPerPixel = 20;
 // RECT coordinates are signed and at most 31 bits wide (a 5-bit count).
 constexpr std::int64_t kMaxTwips = (std::int64_t{1} << 30) - 1;
 
-void putU16(std::string& out, std::uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void putU32(std::string& out, std::uint32_t v) {
-    putU16(out, v & 0xFFFF);
-    putU16(out, v >> 16);
-}
+using bytes::putU16;
+using bytes::putU32;
 
 void putTag(std::string& out, std::uint16_t code, std::string_view body, TagLength length) {
     const bool longForm = length == TagLength::Long || body.size() >= 0x3F;

@@ -77,19 +77,19 @@ std::optional<std::vector<IconImage>> readIconFile(ByteSpan file, const std::str
 
 Bytes writeIconGroup(const std::vector<IconImage>& images, const std::vector<std::uint16_t>& ids) {
     Bytes out;
-    put16(out, 0);
-    put16(out, kTypeIcon);
-    put16(out, static_cast<std::uint16_t>(images.size()));
+    putU16(out, 0);
+    putU16(out, kTypeIcon);
+    putU16(out, static_cast<std::uint16_t>(images.size()));
     for (std::size_t i = 0; i < images.size(); ++i) {
         const IconImage& image = images[i];
         out.push_back(image.width);
         out.push_back(image.height);
         out.push_back(image.colourCount);
         out.push_back(0);
-        put16(out, image.planes);
-        put16(out, image.bitCount);
-        put32(out, static_cast<std::uint32_t>(image.data.size()));
-        put16(out, ids[i]);
+        putU16(out, image.planes);
+        putU16(out, image.bitCount);
+        putU32(out, static_cast<std::uint32_t>(image.data.size()));
+        putU16(out, ids[i]);
     }
     return out;
 }
