@@ -5,6 +5,7 @@
 #include "app/PasswordPrompt.h"
 #include "app/Workspace.h"
 #include "bridge/RuntimeRegistry.h"
+#include "bridge/events/EventBuilders.h"
 #include "common/SystemHelper.h"
 #include "common/win/PictureBitmap.h"
 #include "common/win/WindowProc.h"
@@ -207,31 +208,15 @@ void ProjectorApp::showSplash(forms::Form& mainForm) {
                          {settings_.splashWidth, settings_.splashHeight});
     const RECT at{origin.x, origin.y, origin.x + settings_.splashWidth,
                   origin.y + settings_.splashHeight};
+    // The splash tells no form itself: the main movie does not run yet, so
+    // its end is held for the movie until the movie can take it.
     if (splash_.create(*picture, settings_.splashDuration, mainForm.window(), instance_, at,
-                       &mainForm)) {
+                       nullptr)) {
         splash_.waitUntilDone();
     }
+    if (splash_.done())
+        mainForm.deliverWhenMovieListens([&mainForm] { events::splashClosed(mainForm); });
     splash_.destroy();
-}
-
-void ProjectorApp::trayNotification(WPARAM iconId, LPARAM mouseMessage) {
-    HWND window = mainWindow();
-    if (iconId != TrayIcon::kIconId || !window) {
-        return;
-    }
-    if (mouseMessage == WM_LBUTTONDBLCLK) {
-        SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-    }
-}
-void ProjectorApp::showTrayIcon() {}
-void ProjectorApp::removeTrayIcon() {
-    tray_.remove();
-}
-void ProjectorApp::setTrayIcon(const std::wstring&) {}
-void ProjectorApp::setTrayTooltip(const std::wstring&) {}
-void ProjectorApp::showBalloon(const std::wstring&, const std::wstring&, const std::wstring&, int,
-                               const std::wstring& tag) {
-    balloonTag_ = tag;
 }
 
 void ProjectorApp::runMessageLoop() {

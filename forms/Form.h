@@ -22,9 +22,11 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lyr::payload {
 struct FormDefinition;
@@ -62,6 +64,10 @@ class Form final : public FormInterface {
     bool applicationClosing() const;
     void setFlashVars(const std::wstring& vars);
     bool isReady() const { return ready_.load(); }
+    // Runs `delivery` once the movie's bridge library has set itself up (its
+    // start-up asks for the forms list last), or at once when it has: events
+    // raised before then would be lost on a movie that cannot take them yet.
+    void deliverWhenMovieListens(std::function<void()> delivery);
 
     FormsApp& app() const { return app_; }
     HWND window() const { return window_.get(); }
@@ -299,6 +305,8 @@ class Form final : public FormInterface {
     COLORREF surroundColour_ = 0;
     bool created_ = false;
     std::wstring title_;
+    bool movieListens_ = false;
+    std::vector<std::function<void()>> heldDeliveries_;
 };
 
 // The class procedure of "LYRPELL3WINDOW": the application registers the class

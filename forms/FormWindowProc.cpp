@@ -2,6 +2,7 @@
 // formWindowProc, which binds the form passed as the creation parameter.
 #include "forms/Form.h"
 
+#include "bridge/CommandWire.h"
 #include "bridge/RuntimeRegistry.h"
 #include "flashhost/FlashMessages.h"
 #include "forms/DebugTrace.h"
@@ -12,6 +13,11 @@ namespace lyr::forms {
 namespace {
 
 constexpr UINT kTrayCallbackMessage = WM_USER + 1;
+// Posted when the movie's bridge library has set itself up: the events held
+// for it go out once its own start-up call has returned.
+constexpr UINT kHeldDeliveriesMessage = WM_APP + 0x53;
+// The last call of the bridge library's start-up.
+constexpr std::wstring_view kFormsListCommand = L"lyr.initforms";
 
 } // namespace
 
@@ -165,6 +171,14 @@ LRESULT Form::onFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         dropFiles(reinterpret_cast<HDROP>(wParam));
         return byDefault();
 
+    case kHeldDeliveriesMessage: {
+        auto held = std::move(heldDeliveries_);
+        heldDeliveries_.clear();
+        for (const auto& delivery : held)
+            delivery();
+        return 0;
+    }
+
     case kTrayCallbackMessage:
         if (id_ == 0)
             app_.trayNotification(wParam, lParam);
@@ -253,6 +267,18 @@ void Form::answerExternalCall(const std::wstring& request) {
     std::wstring reply = L"<string>";
     reply.append(app_.registry().handleExternalCall(request)).append(L"</string>");
     player_->setReturnValue(reply);
+    if (!movieListens_ && wire::cutExternalCallView(request).name == kFormsListCommand) {
+        movieListens_ = true;
+        if (!heldDeliveries_.empty())
+            PostMessageW(window_.get(), kHeldDeliveriesMessage, 0, 0);
+    }
+}
+
+void Form::deliverWhenMovieListens(std::function<void()> delivery) {
+    if (movieListens_)
+        delivery();
+    else
+        heldDeliveries_.push_back(std::move(delivery));
 }
 
 } // namespace lyr::forms

@@ -1,9 +1,18 @@
-#include "tools/packer/executable/IconFile.h"
+#include "common/image/IconFile.h"
+
+#include "common/bytes/ByteWriter.h"
 
 #include <algorithm>
 #include <array>
 
-namespace lyr::pack::exe {
+namespace lyr::image {
+
+using bytes::fits;
+using bytes::le16;
+using bytes::le32;
+using bytes::putU16;
+using bytes::putU32;
+
 namespace {
 
 constexpr std::uint64_t kDirSize = 6;
@@ -110,4 +119,4 @@ std::optional<std::vector<GroupEntry>> readIconGroup(ByteSpan group) {
     return entries;
 }
 
-} // namespace lyr::pack::exe
+} // namespace lyr::image
