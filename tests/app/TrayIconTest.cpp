@@ -109,6 +109,17 @@ TEST_F(RecordedTray, BalloonKindsCompareExactly) {
         EXPECT_EQ(balloonIconOf(kind), icon) << "kind \"" << testing::PrintToString(kind) << "\"";
 }
 
+TEST_F(RecordedTray, AShownIconGoesWithItsOwner) {
+    {
+        TrayIcon tray(recordingShell);
+        tray.add(owner);
+    }
+    ASSERT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[1].message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(g_calls[1].record.hWnd, owner);
+    EXPECT_EQ(g_calls[1].record.uID, 1u);
+}
+
 TEST_F(RecordedTray, AnIconTheShellRefusedIsNeitherShownNorRemoved) {
     TrayIcon tray(recordingShell);
     g_shellAnswer = FALSE;

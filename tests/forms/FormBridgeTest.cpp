@@ -262,5 +262,32 @@ TEST_F(FormsTest, ResourceHandlerStreamsWholeFilesFromTheStart) {
     }
 }
 
+// Events held for a movie that cannot take them yet go out once, after the
+// movie's bridge has answered its forms list; later ones go out at once.
+TEST_F(FormsTest, HeldEventsWaitForTheBridgesFormsListThenGoOutOnce) {
+    Form& form = makeForm(0, formDefinition(scriptedMovie(
+                                 10, {ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""}),
+                                      ScriptAction::call(2, "lyr.initialise", {"{formid}", ""}),
+                                      ScriptAction::call(3, "lyr.initforms", {"{formid}", ""}),
+                                      ScriptAction::call(4, "lyr.initforms", {"{formid}", ""})})));
+    ASSERT_TRUE(created);
+    transcript.clear();
+    form.deliverWhenMovieListens([&] { events::splashClosed(form); });
+    step(form, 2);
+    EXPECT_TRUE(transcript.deliveries().empty()) << "sent before the forms list was asked for";
+
+    step(form);
+    const std::vector<std::wstring> splashClosed{
+        var({L"onSplashClosed", L""}),
+        var({L"lyr.__dispatchEvent", L"SplashClosed", L"Application", L"", L"status<{p}>true"})};
+    EXPECT_EQ(transcript.deliveries(), splashClosed);
+
+    transcript.clear();
+    step(form);
+    EXPECT_TRUE(transcript.deliveries().empty()) << "held events go out once";
+    form.deliverWhenMovieListens([&] { events::splashClosed(form); });
+    EXPECT_EQ(transcript.deliveries(), splashClosed) << "a listening movie is told at once";
+}
+
 } // namespace
 } // namespace lyr::forms::test
