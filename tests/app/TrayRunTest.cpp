@@ -175,6 +175,8 @@ TEST(TrayRun, IconMenuBalloonAndSplashEndReachTheMainMovie) {
     ASSERT_NE(main, nullptr);
     session.run(transcript, 1);
     EXPECT_EQ(child.waitForExit(30s), 0u);
+    // Wine also drops the icons of a window that is destroyed, so this shows
+    // only that nothing is left; the removal itself is the tray's own test.
     EXPECT_TRUE(gone(iconsBefore)) << "the icon outlives the projector";
 }
 
