@@ -52,6 +52,24 @@ HWND openMenu(DWORD processId) {
     return nullptr;
 }
 
+// How many pixels of the icon's window on the screen have that colour.
+int pixelsOfColour(HWND icon, COLORREF colour) {
+    RECT r{};
+    GetWindowRect(icon, &r);
+    HDC screen = GetDC(nullptr);
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            count += GetPixel(screen, x, y) == colour ? 1 : 0;
+    ReleaseDC(nullptr, screen);
+    return count;
+}
+
+// The project's icon of the tests: a plain green square.
+constexpr COLORREF kProjectIconColour = RGB(0x20, 0xC0, 0x40);
+// The blue of the executable's own icon.
+constexpr COLORREF kRuntimeIconColour = RGB(32, 96, 176);
+
 bool gone(size_t iconsBefore) {
     return waitFor([&] { return trayIconWindows().size() == iconsBefore; }, 10s);
 }
@@ -178,6 +196,41 @@ TEST(TrayRun, IconMenuBalloonAndSplashEndReachTheMainMovie) {
     // Wine also drops the icons of a window that is destroyed, so this shows
     // only that nothing is left; the removal itself is the tray's own test.
     EXPECT_TRUE(gone(iconsBefore)) << "the icon outlives the projector";
+}
+
+// Without a usable icon of its own (none, or a file that is no icon) the
+// project shows the executable's icon at start.
+TEST(TrayRun, WithoutAUsableIconOfItsOwnTheExecutablesIsShown) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> icon;
+    } cases[] = {{"no icon", {}},
+                 {"not an icon", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'c', 'o', 'n'}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir, temp;
+        const size_t iconsBefore = trayIconWindows().size();
+        payload::ProjectSettings settings;
+        settings.title = L"Tray";
+        settings.trayIconAtStart = true;
+        if (!c.icon.empty())
+            settings.trayIcon.setContent(c.icon, payload::ScrambleVariant::Tray);
+        settings.forms.push_back(scriptedForm(L"main", scriptedMovie(10, {}), 300));
+        writeProjector(dir / L"tray.exe", settings);
+
+        ChildProcess child(dir / L"tray.exe", dir.path(), temp.path());
+        ASSERT_TRUE(child.started());
+        HWND main = waitForWindow(child.id(), L"LYRPELL3WINDOW", L"main window", 30s);
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(waitFor([&] { return trayIconWindows().size() == iconsBefore + 1; }, 10s))
+            << "no icon at start";
+        const HWND icon = trayIconWindows().back();
+        EXPECT_TRUE(waitFor([&] { return pixelsOfColour(icon, kRuntimeIconColour) >= 100; }, 5s))
+            << "not the executable's icon";
+        PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(child.waitForExit(30s), 0u);
+        EXPECT_TRUE(gone(iconsBefore));
+    }
 }
 
 } // namespace
