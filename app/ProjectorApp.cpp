@@ -9,7 +9,7 @@
 #include "common/SystemHelper.h"
 #include "common/win/PictureBitmap.h"
 #include "common/win/WindowProc.h"
-#include "flashhost/standin/StandInKit.h"
+#include "flashhost/activex/ActiveXKit.h"
 #include "forms/Form.h"
 #include "modules/BuiltInModules.h"
 #include "payload/PayloadLocator.h"
@@ -44,6 +44,7 @@ ProjectorApp::ProjectorApp() {
 
 ProjectorApp::~ProjectorApp() {
     shutdown();
+    kit_.reset(); // its control needs COM to go
     taskbarList_.reset();
     if (comInitialised_) {
         CoUninitialize();
@@ -132,9 +133,16 @@ void ProjectorApp::registerFormClass() {
 }
 
 bool ProjectorApp::loadPlayerCode() {
-    kit_ = flash::createStandInKit(instance_);
-    auto code = resourceBytes(IDR_BIN_PLAYER);
-    return kit_ && code && kit_->loadPlayerCode(*code);
+    std::wstring folder = executablePath();
+    folder.resize(folder.find_last_of(L'\\') == std::wstring::npos ? 0
+                                                                     : folder.find_last_of(L'\\'));
+    std::wstring report;
+    kit_ = flash::createPlayerKit(instance_, folder, report);
+    if (!kit_) {
+        MessageBoxW(nullptr, report.c_str(), settings_.title.c_str(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
 }
 
 bool ProjectorApp::createSettingsForms() {

@@ -71,3 +71,12 @@ function(lyr_add_bench name)
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
     lyr_warnings(${name})
 endfunction()
+
+# lyr_uses_standin(<target>): the target finds the stand-in control of this
+# build through LYR_STANDIN_CONTROL (tests/support/StandInControl.h).
+function(lyr_uses_standin target)
+    if(TARGET lyrstandin)
+        target_compile_definitions(${target} PRIVATE LYR_STANDIN_CONTROL="$<TARGET_FILE:lyrstandin>")
+        add_dependencies(${target} lyrstandin)
+    endif()
+endfunction()

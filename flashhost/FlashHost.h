@@ -1,10 +1,8 @@
-// The runtime's view of the Flash player: a kit that loads the player code
-// once per process and makes player windows, and a host object per player
-// window with every player operation. The stand-in kit (standin/StandInKit.h)
-// implements both; a kit for the real control can be added beside it.
+// The runtime's view of the Flash player: a kit that makes player windows,
+// and a host object per player window with every player operation. The
+// ActiveX kit (activex/ActiveXKit.h) implements both for the player control
+// or the stand-in control (standin/control/).
 #pragma once
-
-#include "resources/ResourceIds.h"
 
 #include <windows.h>
 #include <objidl.h>
@@ -17,8 +15,10 @@
 
 namespace lyr::flash {
 
-// One player window. Every operation is a message to the window (see
-// FlashMessages.h) and reports an HRESULT.
+// One player window. Every operation reports an HRESULT; the control's
+// events reach the window's parent as the notifications of
+// FlashNotifications.h. Operations are called on the window's thread, except
+// setHostAlpha, which any thread may call.
 class FlashHost {
   public:
     virtual ~FlashHost() = default;
@@ -63,10 +63,6 @@ class FlashKit {
   public:
     virtual ~FlashKit() = default;
 
-    // Checks and takes the player code (BIN IDR_BIN_PLAYER). False for missing or damaged code.
-    virtual bool loadPlayerCode(std::span<const std::uint8_t> code) = 0;
-    virtual bool playerCodeLoaded() const = 0;
-
     // Handlers are asked in the order they were added; the first S_OK wins.
     virtual ResourceHandlerId addResourceHandler(ResourceHandler handler, void* context) = 0;
     virtual void removeResourceHandler(ResourceHandlerId id) = 0;
@@ -76,14 +72,11 @@ class FlashKit {
 
     // A normal player is a child (WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | 1)
     // over the rectangle; a transparent one a layered popup (WS_POPUP | 1)
-    // owned by the parent. Null without player code or when the window fails.
+    // owned by the parent. Null when the window or the control fails.
     // The host destroys its window when it is destroyed first; destroying the
     // parent first is fine too. The kit destroys the players still open when
     // it goes.
     virtual std::unique_ptr<FlashHost> createPlayer(const PlayerWindowSpec& params) = 0;
 };
-
-// Takes the executable's own BIN resource `id` as player code.
-bool loadPlayerCodeFromResource(FlashKit& kit, HMODULE module, int id = IDR_BIN_PLAYER);
 
 } // namespace lyr::flash

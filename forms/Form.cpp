@@ -4,7 +4,7 @@
 #include "bridge/RuntimeRegistry.h"
 #include "common/text/TextUtil.h"
 #include "bridge/events/MovieDelivery.h"
-#include "flashhost/MessageFlashHost.h"
+#include "flashhost/NullFlashHost.h"
 #include "forms/ExternalResources.h"
 #include "forms/FormStyle.h"
 #include "forms/FormWords.h"
@@ -21,8 +21,7 @@ constexpr int kShakeOffset = 2;
 constexpr DWORD kShakePauseMs = 10;
 
 std::unique_ptr<flash::FlashHost> noPlayer() {
-    // A player host of no window: every operation fails without effect.
-    return std::make_unique<flash::MessageFlashHost>(nullptr);
+    return std::make_unique<flash::NullFlashHost>();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "bridge/CommandWire.h"
 #include "bridge/RuntimeRegistry.h"
-#include "flashhost/FlashMessages.h"
+#include "flashhost/FlashNotifications.h"
 #include "forms/DebugTrace.h"
 
 #include <shellapi.h>

@@ -98,6 +98,8 @@ class PlayerCore {
 
     // The window mode the window was created in, before anyone sets one.
     void startInWindowMode(const std::wstring& mode) { state_.wmode = mode; }
+    // Acts as another player version from now on (CallFunction needs 8).
+    void setVersion(PlayerVersion version) { state_.version = version; }
 
     // The window is gone: no more calls out, except transcript lines.
     void detach() { detached_ = true; }

@@ -64,8 +64,16 @@ std::vector<std::uint8_t> readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+void shipStandInControl(const fs::path& folder) {
+    std::error_code error;
+    fs::copy_file(standInControlFile(), folder / flash::kControlFileName,
+                  fs::copy_options::overwrite_existing, error);
+    ASSERT_FALSE(error) << "stand-in control: " << error.message();
+}
+
 void writeBareRuntime(const fs::path& target) {
     writeFile(target, readFile(runtimeExecutable()));
+    shipStandInControl(target.parent_path());
 }
 
 void writeProjector(const fs::path& target, const payload::ProjectSettings& settings) {
@@ -74,6 +82,7 @@ void writeProjector(const fs::path& target, const payload::ProjectSettings& sett
     auto tail = payloadOf(settings);
     bytes.insert(bytes.end(), tail.begin(), tail.end());
     writeFile(target, bytes);
+    shipStandInControl(target.parent_path());
 }
 
 namespace {

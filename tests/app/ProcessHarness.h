@@ -4,6 +4,7 @@
 
 #include "common/win/UniqueHandle.h"
 #include "payload/ProjectSettings.h"
+#include "tests/support/StandInControl.h"
 #include "tests/support/WindowDriving.h"
 
 #include <windows.h>
@@ -40,10 +41,12 @@ class TempDir {
 
 // The payload of the settings; fails the calling test when it cannot be built.
 std::vector<std::uint8_t> payloadOf(const payload::ProjectSettings& settings);
-// The runtime with the payload appended.
+// The runtime with the payload appended, and the stand-in control beside it.
 void writeProjector(const fs::path& target, const payload::ProjectSettings& settings);
-// The runtime alone.
+// The runtime alone, and the stand-in control beside it.
 void writeBareRuntime(const fs::path& target);
+// The stand-in control as the control file in that folder.
+void shipStandInControl(const fs::path& folder);
 void writeFile(const fs::path& target, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readFile(const fs::path& path);
 

@@ -5,6 +5,7 @@
 // frame makes a call, so the player transcript marks that frame. The minimal
 // program's window is read from the window list. Prints the medians and
 // their ratio.
+#include "tests/support/StandInControl.h"
 #include "tools/packer/PayloadWriter.h"
 #include "tools/swf/ScriptedMovie.h"
 
@@ -113,7 +114,10 @@ std::wstring packProjector(const std::wstring& runtime, const std::wstring& fold
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.write(reinterpret_cast<const char*>(payload->data()),
               static_cast<std::streamsize>(payload->size()));
-    return out.good() ? target : std::wstring();
+    // The player control ships beside the projector.
+    const bool shipped = CopyFileW(lyr::test::standInControlFile().c_str(),
+                                   (folder + lyr::flash::kControlFileName).c_str(), FALSE);
+    return out.good() && shipped ? target : std::wstring();
 }
 
 double median(std::vector<double> values) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "common/text/Utf.h"
-#include "flashhost/FlashMessages.h"
-#include "flashhost/MessageFlashHost.h"
+#include "flashhost/FlashNotifications.h"
+#include "flashhost/activex/ActiveXKit.h"
 
 #include <windows.h>
 
@@ -163,6 +163,12 @@ class TranscriptFile {
   private:
     std::filesystem::path path_;
 };
+
+// Answers a FlashCall from the parent's WM_NOTIFY handler, as a form does.
+inline HRESULT answerFlashCall(const flash::FlashCallNotify& call, const std::wstring& answer) {
+    flash::FlashHost* player = flash::playerHost(call.header.hwndFrom);
+    return player ? player->setReturnValue(answer) : E_FAIL;
+}
 
 inline std::string utf8(const std::wstring& text) {
     return lyr::text::wideToUtf8(text);

@@ -1,7 +1,7 @@
-#include "flashhost/standin/PlayerCode.h"
-#include "flashhost/standin/StandInKit.h"
+#include "flashhost/standin/StandInPlayer.h"
 #include "resources/ResourceIds.h"
 #include "tests/flashhost/PlayerFixture.h"
+#include "tests/support/StandInControl.h"
 #include "tools/swf/ScriptedMovie.h"
 
 #include <gtest/gtest.h>
@@ -15,45 +15,57 @@ using swf::MovieScript;
 using swf::ScriptAction;
 using test::TestParent;
 using test::TranscriptFile;
+using test::answerFlashCall;
+using test::utf8;
 
 std::span<const std::uint8_t> bytesOf(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-TEST(StandInKitTest, TakesOnlyIntactPlayerCode) {
-    TestParent parent;
-    RECT rect = parent.client();
+// A control file is taken only when it loads and offers the player's class.
+TEST(StandInKitTest, ControlFilesThatCannotServeAreRefusedWithTheReason) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring junk = std::wstring(temp) + L"lyr-junk-" +
+                              std::to_wstring(GetCurrentProcessId()) + L".ocx";
+    {
+        std::ofstream out(std::filesystem::path(junk), std::ios::binary);
+        out << "MZ but not a program";
+    }
+    struct Case {
+        std::wstring path;
+        const wchar_t* reason;
+    } cases[] = {
+        {std::wstring(temp) + L"lyr-no-such-control.ocx", L"not found"},
+        {junk, L"cannot be loaded"},
+        // A DLL without the entry point of controls.
+        {L"C:\\windows\\system32\\kernel32.dll", L"is not a control"},
+    };
+    for (const Case& c : cases) {
+        std::wstring why;
+        EXPECT_FALSE(loadControlFile(c.path, why)) << utf8(c.path);
+        EXPECT_EQ(why.rfind(c.reason, 0), 0u) << utf8(why);
+    }
+    DeleteFileW(junk.c_str());
 
-    auto kit = createStandInKit(nullptr);
-    EXPECT_FALSE(kit->playerCodeLoaded());
-    EXPECT_EQ(kit->createPlayer({.parent = parent.hwnd, .rect = rect}), nullptr);
-    std::string damaged = makePlayerCode({8, 5});
-    damaged[20] ^= 1;
-    EXPECT_FALSE(kit->loadPlayerCode(bytesOf(damaged)));
-    EXPECT_FALSE(kit->loadPlayerCode({}));
-    EXPECT_FALSE(kit->playerCodeLoaded());
-    EXPECT_EQ(kit->createPlayer({.parent = parent.hwnd, .rect = rect}), nullptr);
-
-    EXPECT_FALSE(loadPlayerCodeFromResource(*kit, GetModuleHandleW(nullptr), 999));
-    EXPECT_FALSE(loadPlayerCodeFromResource(*kit, GetModuleHandleW(nullptr), IDR_BIN_BRIDGE));
-    EXPECT_TRUE(loadPlayerCodeFromResource(*kit, GetModuleHandleW(nullptr)));
-    EXPECT_TRUE(kit->playerCodeLoaded());
-    auto player = kit->createPlayer({.parent = parent.hwnd, .rect = rect});
-    ASSERT_TRUE(player);
-    std::wstring version;
-    EXPECT_EQ(player->getVariable(L"$version", version), S_OK);
-    EXPECT_EQ(version, L"WIN 8,5,0,0");
+    std::wstring why;
+    auto control = loadControlFile(test::standInControlFile().wstring(), why);
+    ASSERT_TRUE(control) << utf8(why);
+    EXPECT_TRUE(control->module);
+    EXPECT_TRUE(control->factory);
 }
 
 TEST(StandInKitTest, TransparencyOnThisDisplay) {
     // The test display runs at 24 bits and Wine's user32 has layered windows.
-    EXPECT_TRUE(createStandInKit(nullptr)->transparencyAvailable());
+    auto kit = test::standInKit();
+    ASSERT_TRUE(kit);
+    EXPECT_TRUE(kit->transparencyAvailable());
 }
 
 TEST(StandInKitTest, PlayersGoWithTheirKit) {
     TestParent parent;
-    auto kit = createStandInKit(nullptr);
-    ASSERT_TRUE(kit->loadPlayerCode(bytesOf(makePlayerCode({8, 5}))));
+    auto kit = test::standInKit();
+    ASSERT_TRUE(kit);
     auto player = kit->createPlayer({.parent = parent.hwnd, .rect = parent.client()});
     ASSERT_TRUE(player);
     HWND window = player->window();
@@ -108,8 +120,8 @@ TEST(StandInKitTest, ResourceHandlersServeTheMoviesRequests) {
     write(L"local.txt", "local file");
 
     TestParent parent;
-    auto kit = createStandInKit(nullptr);
-    ASSERT_TRUE(kit->loadPlayerCode(bytesOf(makePlayerCode({8, 5}))));
+    auto kit = test::standInKit();
+    ASSERT_TRUE(kit);
     int refusals = 0;
     ResourceHandlerId refuser = kit->addResourceHandler(refuseAll, &refusals);
     ResourceHandlerId server = kit->addResourceHandler(serveFolder, &folder);
@@ -133,15 +145,16 @@ TEST(StandInKitTest, ResourceHandlersServeTheMoviesRequests) {
     for (char c : local)
         escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
     EXPECT_TRUE(transcript.has("resource\t" + escaped + "\tok\t10\tcb022bdd"));
-    EXPECT_EQ(refusals, 3);
-    EXPECT_EQ(folder.asked.size(), 3u);
+    // Local paths are read from the disk; only URLs reach the handlers.
+    EXPECT_EQ(refusals, 2);
+    EXPECT_EQ(folder.asked.size(), 2u);
 
     // Without the folder's handler the movie's request fails.
     kit->removeResourceHandler(server);
     standInStep(player->window());
     EXPECT_EQ(transcript.indexOf("resource\thttp://lyr/data.txt\tfail"),
               long(transcript.events().size()) - 2); // then "scriptdone"
-    EXPECT_EQ(refusals, 4);
+    EXPECT_EQ(refusals, 3);
 
     DeleteFileW((folder.path + L"\\data.txt").c_str());
     DeleteFileW((folder.path + L"\\local.txt").c_str());
@@ -178,8 +191,8 @@ TEST(StandInKitTest, MoviesFromFilesAndTheBridgeBesideThem) {
     parent.onCall = [](const FlashCallNotify& call) {
         answerFlashCall(call, L"<string></string>");
     };
-    auto kit = createStandInKit(nullptr);
-    ASSERT_TRUE(loadPlayerCodeFromResource(*kit, self));
+    auto kit = test::standInKit();
+    ASSERT_TRUE(kit);
     auto player = kit->createPlayer({.parent = parent.hwnd, .rect = parent.client()});
     ASSERT_TRUE(player);
     standInAutoPlay(player->window(), false);
@@ -233,11 +246,10 @@ TEST(StandInKitTest, TranscriptNamedByAUnixPath) {
     ASSERT_EQ(unixName[0], '/');
     std::wstring unixWide = text::utf8ToWide(unixName);
     HeapFree(GetProcessHeap(), 0, unixName);
-    SetEnvironmentVariableW(L"LYR_PLAYER_TRANSCRIPT", unixWide.c_str());
-
     TestParent parent;
-    auto kit = createStandInKit(nullptr);
-    ASSERT_TRUE(kit->loadPlayerCode(bytesOf(makePlayerCode({8, 5}))));
+    auto kit = test::standInKit(); // before the transcript: its trial player writes nothing
+    ASSERT_TRUE(kit);
+    SetEnvironmentVariableW(L"LYR_PLAYER_TRANSCRIPT", unixWide.c_str());
     auto player = kit->createPlayer({.parent = parent.hwnd, .rect = {0, 0, 20, 10}});
     SetEnvironmentVariableW(L"LYR_PLAYER_TRANSCRIPT", nullptr);
     ASSERT_TRUE(player);

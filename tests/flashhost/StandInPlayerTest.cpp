@@ -1,7 +1,7 @@
 #include "flashhost/standin/InvokeRequest.h"
-#include "flashhost/standin/PlayerCode.h"
-#include "flashhost/standin/StandInKit.h"
+#include "flashhost/standin/StandInPlayer.h"
 #include "tests/flashhost/PlayerFixture.h"
+#include "tests/support/StandInControl.h"
 #include "tools/swf/ScriptedMovie.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@ using swf::ScriptAction;
 using test::pumpPending;
 using test::pumpUntil;
 using test::TestParent;
+using test::answerFlashCall;
 using test::TranscriptFile;
 using test::utf8;
 
@@ -32,10 +33,7 @@ std::string movieWith(const MovieScript& script, double fps = 30, std::uint16_t 
 
 class StandInPlayerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string code = makePlayerCode({8, 5});
-        ASSERT_TRUE(kit->loadPlayerCode(bytesOf(code)));
-    }
+    void SetUp() override { ASSERT_TRUE(kit); }
     std::unique_ptr<FlashHost> makePlayer(bool transparent = false) {
         RECT rect = parent.client();
         if (transparent)
@@ -43,9 +41,10 @@ class StandInPlayerTest : public ::testing::Test {
         return kit->createPlayer({.parent = parent.hwnd, .rect = rect, .transparent = transparent});
     }
 
+    // The kit's trial player at its start writes before the transcript is named.
+    std::unique_ptr<FlashKit> kit = test::standInKit();
     TranscriptFile transcript; // before the players, which read it when made
     TestParent parent;
-    std::unique_ptr<FlashKit> kit = createStandInKit(nullptr);
 };
 
 TEST_F(StandInPlayerTest, WindowsOfBothKinds) {
@@ -68,19 +67,15 @@ TEST_F(StandInPlayerTest, WindowsOfBothKinds) {
     EXPECT_TRUE(GetWindowLongPtrW(p, GWL_EXSTYLE) & WS_EX_LAYERED);
     EXPECT_EQ(GetWindowLongPtrW(p, GWL_STYLE) & (WS_POPUP | WS_CHILD | 1), WS_POPUP | 1);
     EXPECT_EQ(popup->setHostAlpha(128), S_OK);
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    ASSERT_TRUE(GetLayeredWindowAttributes(p, nullptr, &alpha, &flags));
-    EXPECT_EQ(alpha, 128);
-    EXPECT_TRUE(flags & LWA_ALPHA);
+    EXPECT_EQ(playerHostAlpha(p), 128);
+    EXPECT_EQ(playerHostAlpha(w), 255);
 
     auto events = transcript.events();
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 2u);
     // Style bit 1 starts both kinds in the transparent window mode.
     EXPECT_EQ(events[0], "create\t" + std::to_string(parent.client().right) + "x" +
                              std::to_string(parent.client().bottom) + "\tchild\ttransparent");
-    EXPECT_EQ(events[1], "create\t300x200\tpopup\ttransparent");
-    EXPECT_EQ(events[2], "alpha\t128");
+    EXPECT_EQ(events[1], "create\t300x200\twindowless\ttransparent");
     EXPECT_EQ(standInState(w)->wmode, L"transparent");
     EXPECT_NE(transcript.lines()[0].substr(0, 2), transcript.lines()[1].substr(0, 2));
 
@@ -133,7 +128,7 @@ TEST_F(StandInPlayerTest, ScriptedCallsReachTheParentAndTheirAnswersTheTranscrip
     EXPECT_EQ(state->actionsPending, 0u);
 
     const std::vector<std::string> expected = {
-        "movie\tmemory\tCWS\t10\t550x400\t30\t1\t#336699",
+        "movie\thttp://lyrmemory/movie1.swf\tCWS\t10\t550x400\t30\t1\t#336699",
         "script\t3\t000000",
         "frame\t1",
         "call\t" + utf8(first),
@@ -210,8 +205,8 @@ TEST_F(StandInPlayerTest, KeepsWhatTheHostTellsIt) {
     EXPECT_EQ(state->base, L"C:\\projects\\demo");
     EXPECT_EQ(state->wmode, L"opaque");
     EXPECT_EQ(state->flashVars, L"a=1&b=%20");
-    EXPECT_TRUE(state->rightButtonPassThrough);
-    EXPECT_EQ(state->hostAlpha, 128);
+    EXPECT_TRUE(playerPassesRightButton(player->window()));
+    EXPECT_EQ(playerHostAlpha(player->window()), 128);
     EXPECT_EQ(state->labelTarget, L"/");
     EXPECT_EQ(state->label, L"start");
 
@@ -220,7 +215,7 @@ TEST_F(StandInPlayerTest, KeepsWhatTheHostTellsIt) {
           "getvariable\tlyr.__callFunction\tonFormResize!}}v{}!640!}}v{}!480",
           "getvariable\tnever.set\tunset", "scale\tNoScale", "scalemode\t2", "align\t5",
           "backgroundcolor\t#123456", "bgcolor\t#ABCDEF", "base\tC:\\\\projects\\\\demo",
-          "wmode\topaque", "flashvars\ta=1&b=%20", "rightbutton\t1", "alpha\t128", "gotoframe\t0",
+          "wmode\topaque", "flashvars\ta=1&b=%20", "gotoframe\t0",
           "gotolabel\t/\tstart"})
         EXPECT_TRUE(transcript.has(event)) << event;
 }

@@ -92,7 +92,7 @@ void checkBridgedStart(const TestFormsApp& app, const TranscriptFile& transcript
 
     // The player was given the bridge file, which loaded the numbered movie
     // beside it and read the id the form wrote into it.
-    const auto movies = transcript.events(L"movie");
+    const auto movies = transcript.movies();
     ASSERT_EQ(movies.size(), 2u);
     EXPECT_PRED2(startsWith, movies[0], swf + L" | FWS | 8 | ");
     EXPECT_EQ(transcript.events(L"loadmovie"),
@@ -133,12 +133,12 @@ TEST_F(FormsTest, NewMoviesStartFromMemoryWithTheWorkingFolderAsBase) {
         ASSERT_TRUE(created);
         EXPECT_TRUE(form.isReady());
         EXPECT_EQ(transcript.events(L"base"), (std::vector<std::wstring>{app.currentDirectory_}));
-        const auto movies = transcript.events(L"movie");
+        const auto movies = transcript.movies();
         ASSERT_EQ(movies.size(), 1u);
         EXPECT_PRED2(startsWith, movies[0], L"memory | FWS | " + std::to_wstring(version) + L" | ");
         EXPECT_EQ(transcript.events(L"scale"), (std::vector<std::wstring>{L"ShowAll"}));
         EXPECT_EQ(transcript.events(L"wmode"), (std::vector<std::wstring>{L"opaque"}));
-        EXPECT_EQ(transcript.events(L"rightbutton"), (std::vector<std::wstring>{L"1"}));
+        EXPECT_TRUE(flash::playerPassesRightButton(form.playerWindow()));
         EXPECT_EQ(form.getTitle(), L"test form");
         EXPECT_STREQ(form.getCreationTitle(), L"test form");
     }

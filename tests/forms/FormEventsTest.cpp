@@ -2,7 +2,7 @@
 // forms, and what the stand-in player was given, in order.
 #include "FormsTestSupport.h"
 
-#include "flashhost/FlashMessages.h"
+#include "flashhost/FlashNotifications.h"
 
 #include <shlobj.h>
 

@@ -535,7 +535,7 @@ TEST_F(FormOpsTest, ScreensaverPreviewLivesInItsWindowAndPlaysThePreviewMovie) {
             EXPECT_EQ(client.bottom, height);
             EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME), 0u);
         }
-        const auto movies = transcript.events(L"movie");
+        const auto movies = transcript.movies();
         ASSERT_EQ(movies.size(), 1u);
         EXPECT_EQ(movies[0].rfind(c.movie, 0), 0u) << text::wideToUtf8(movies[0]);
         WIN32_FIND_DATAW data;
@@ -932,9 +932,7 @@ TEST_F(FormOpsTest, TransparentFormsPlayInALayeredPopupThatFollows) {
     EXPECT_EQ(GetWindow(player, GW_OWNER), form.window());
     EXPECT_TRUE(GetWindowLongPtrW(player, GWL_EXSTYLE) & WS_EX_LAYERED);
     EXPECT_EQ(layeredAlpha(form.window()), 0) << "the form window itself is invisible";
-    auto alphas = transcript.events(L"alpha");
-    ASSERT_FALSE(alphas.empty());
-    EXPECT_EQ(alphas.back(), L"255");
+    EXPECT_EQ(flash::playerHostAlpha(player), 255);
     RECT p{};
     GetWindowRect(player, &p);
     EXPECT_EQ(p.left, 200);
@@ -948,9 +946,7 @@ TEST_F(FormOpsTest, TransparentFormsPlayInALayeredPopupThatFollows) {
     EXPECT_EQ(p.top, 190);
 
     form.setOpacity(L"90");
-    alphas = transcript.events(L"alpha");
-    ASSERT_FALSE(alphas.empty());
-    EXPECT_EQ(alphas.back(), L"90");
+    EXPECT_EQ(flash::playerHostAlpha(player), 90);
 }
 
 // --- placement ------------------------------------------------------------------------

@@ -7,9 +7,10 @@
 #include "bridge/RuntimeRegistry.h"
 #include "common/SystemHelper.h"
 #include "common/text/Utf.h"
-#include "flashhost/standin/PlayerCode.h"
-#include "flashhost/standin/StandInKit.h"
+#include "flashhost/activex/ResourceTable.h"
+#include "flashhost/standin/StandInPlayer.h"
 #include "forms/ApplicationMenus.h"
+#include "tests/support/StandInControl.h"
 #include "forms/Form.h"
 #include "forms/FormList.h"
 #include "forms/FormsApp.h"
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,11 @@ class SystemMessageBoxSink final : public MessageBoxSink {
 
 class TestFormsApp final : public FormsApp {
   public:
-    TestFormsApp() : kit_(flash::createStandInKit(GetModuleHandleW(nullptr))) {
-        const std::string code = flash::makePlayerCode({10, 0});
-        kit_->loadPlayerCode({reinterpret_cast<const std::uint8_t*>(code.data()), code.size()});
+    TestFormsApp() {
+        std::wstring why;
+        kit_ = lyr::test::standInKit(&why);
+        if (!kit_)
+            throw std::runtime_error("no stand-in control: " + text::wideToUtf8(why));
         menus_.create();
     }
 
@@ -133,6 +137,17 @@ class TranscriptFile {
     // The lines of one event kind, each as its fields after the event name.
     std::vector<std::wstring> events(std::wstring_view event) const {
         return lyr::test::transcriptEvents(lines(), event);
+    }
+
+    // The movies the player loaded; one handed over from memory, which the
+    // kit serves under a URL of its own, shows as "memory".
+    std::vector<std::wstring> movies() const {
+        std::vector<std::wstring> out = events(L"movie");
+        const std::wstring prefix = flash::kMemoryMoviePrefix;
+        for (std::wstring& movie : out)
+            if (movie.compare(0, prefix.size(), prefix) == 0)
+                movie.replace(0, movie.find(L" | "), L"memory");
+        return out;
     }
 
     // What reached the movie, in order: "var " + the value of lyr.__callFunction

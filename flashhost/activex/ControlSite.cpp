@@ -1,0 +1,149 @@
+#include "flashhost/activex/ControlSite.h"
+
+#include "flashhost/activex/AxPlayer.h"
+#include "flashhost/activex/ControlIds.h"
+#include "flashhost/activex/DispatchArgs.h"
+
+namespace lyr::flash {
+
+STDMETHODIMP ControlSite::QueryInterface(REFIID iid, void** out) {
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IOleClientSite)
+        *out = static_cast<IOleClientSite*>(this);
+    else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite ||
+             iid == IID_IOleInPlaceSiteEx || iid == IID_IOleInPlaceSiteWindowless)
+        *out = static_cast<IOleInPlaceSiteWindowless*>(this);
+    else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame)
+        *out = static_cast<IOleInPlaceFrame*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP_(ULONG) ControlSite::Release() {
+    const long left = --refs_;
+    if (left == 0)
+        delete this;
+    return ULONG(left);
+}
+
+STDMETHODIMP ControlSite::GetContainer(IOleContainer** out) {
+    if (out)
+        *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP ControlSite::GetWindow(HWND* out) {
+    if (!out)
+        return E_POINTER;
+    *out = window_;
+    return S_OK;
+}
+
+STDMETHODIMP ControlSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
+                                           LPRECT position, LPRECT clip,
+                                           LPOLEINPLACEFRAMEINFO info) {
+    if (!frame || !document || !position || !clip || !info)
+        return E_POINTER;
+    *frame = this;
+    AddRef();
+    *document = nullptr;
+    RECT client{};
+    if (player_)
+        client = player_->clientRect();
+    *position = client;
+    *clip = client;
+    info->fMDIApp = FALSE;
+    info->hwndFrame = window_;
+    info->haccel = nullptr;
+    info->cAccelEntries = 0;
+    return S_OK;
+}
+
+STDMETHODIMP ControlSite::SetCapture(BOOL capture) {
+    if (capture)
+        ::SetCapture(window_);
+    else if (::GetCapture() == window_)
+        ::ReleaseCapture();
+    return S_OK;
+}
+
+STDMETHODIMP ControlSite::SetFocus(BOOL focus) {
+    if (focus)
+        ::SetFocus(window_);
+    return S_OK;
+}
+
+STDMETHODIMP ControlSite::InvalidateRect(LPCRECT, BOOL) {
+    if (player_)
+        player_->invalidate();
+    return S_OK;
+}
+
+STDMETHODIMP ControlSite::OnDefWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
+                                             LRESULT* result) {
+    const LRESULT answer = DefWindowProcW(window_, message, wParam, lParam);
+    if (result)
+        *result = answer;
+    return S_OK;
+}
+
+STDMETHODIMP EventSink::QueryInterface(REFIID iid, void** out) {
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == ids::kEvents) {
+        *out = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) EventSink::Release() {
+    const long left = --refs_;
+    if (left == 0)
+        delete this;
+    return ULONG(left);
+}
+
+STDMETHODIMP EventSink::GetTypeInfoCount(UINT* count) {
+    if (!count)
+        return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+
+STDMETHODIMP EventSink::Invoke(DISPID event, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
+                               EXCEPINFO*, UINT*) {
+    if (!player_ || !params)
+        return S_OK;
+    try {
+        std::wstring first, second;
+        long state = 0;
+        switch (event) {
+        case ids::kFlashCall:
+            if (SUCCEEDED(textArg(*params, 0, first)))
+                player_->onFlashCall(first);
+            break;
+        case ids::kFSCommand:
+            if (SUCCEEDED(textArg(*params, 0, first)) && SUCCEEDED(textArg(*params, 1, second)))
+                player_->onFsCommand(first, second);
+            break;
+        case ids::kOnReadyStateChange:
+            if (SUCCEEDED(longArg(*params, 0, state)))
+                player_->onReadyStateChange(state);
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+} // namespace lyr::flash

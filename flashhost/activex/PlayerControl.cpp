@@ -1,0 +1,53 @@
+#include "flashhost/activex/PlayerControl.h"
+
+#include "flashhost/activex/ControlIds.h"
+
+#include <cwchar>
+
+namespace lyr::flash {
+std::wstring hresultText(HRESULT hr) {
+    wchar_t text[16];
+    swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+    return text;
+}
+
+std::optional<PlayerControl> loadControlFile(const std::wstring& path, std::wstring& why) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        why = L"not found";
+        return std::nullopt;
+    }
+    PlayerControl control;
+    control.module.reset(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!control.module) {
+        why = L"cannot be loaded (error " + std::to_wstring(GetLastError()) + L")";
+        return std::nullopt;
+    }
+    using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    auto entry = reinterpret_cast<GetClassObject>(reinterpret_cast<void (*)()>(
+        GetProcAddress(control.module.get(), "DllGetClassObject")));
+    if (!entry) {
+        why = L"is not a control (no DllGetClassObject)";
+        return std::nullopt;
+    }
+    const HRESULT hr = entry(ids::kControlClass, IID_IClassFactory, control.factory.putVoid());
+    if (FAILED(hr) || !control.factory) {
+        why = L"does not offer the player class (" + hresultText(hr) + L")";
+        return std::nullopt;
+    }
+    control.source = path;
+    return control;
+}
+
+std::optional<PlayerControl> registeredControl(std::wstring& why) {
+    PlayerControl control;
+    const HRESULT hr = CoGetClassObject(ids::kControlClass, CLSCTX_INPROC_SERVER, nullptr,
+                                        IID_IClassFactory, control.factory.putVoid());
+    if (FAILED(hr) || !control.factory) {
+        why = hr == REGDB_E_CLASSNOTREG ? L"not registered" : L"unavailable (" + hresultText(hr) + L")";
+        return std::nullopt;
+    }
+    control.source = L"the registered player control";
+    return control;
+}
+
+} // namespace lyr::flash

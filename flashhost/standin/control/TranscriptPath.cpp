@@ -1,0 +1,48 @@
+#include "flashhost/standin/control/TranscriptPath.h"
+
+#include "common/text/Utf.h"
+
+#include <windows.h>
+
+namespace lyr::flash {
+namespace {
+
+std::optional<std::wstring> environmentVariable(const wchar_t* name) {
+    DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
+    if (needed == 0)
+        return std::nullopt;
+    std::wstring value(needed, L'\0');
+    DWORD got = GetEnvironmentVariableW(name, value.data(), needed);
+    if (got == 0 || got >= needed)
+        return std::nullopt;
+    value.resize(got);
+    return value;
+}
+
+std::wstring windowsPath(const std::wstring& path) {
+    if (path.empty() || path[0] != L'/')
+        return path;
+    using Convert = LPWSTR(CDECL*)(LPCSTR);
+    auto convert = reinterpret_cast<Convert>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    if (!convert)
+        return path;
+    std::string unixPath = text::wideToUtf8(path);
+    LPWSTR dos = convert(unixPath.c_str());
+    if (!dos)
+        return path;
+    std::wstring converted = dos;
+    HeapFree(GetProcessHeap(), 0, dos);
+    return converted;
+}
+
+} // namespace
+
+std::optional<std::wstring> transcriptPath() {
+    auto path = environmentVariable(L"LYR_PLAYER_TRANSCRIPT");
+    if (!path || path->empty())
+        return std::nullopt;
+    return windowsPath(*path);
+}
+
+} // namespace lyr::flash
