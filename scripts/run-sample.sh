@@ -23,10 +23,12 @@ if [ ! -f build/win64/build.ninja ]; then
     cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-x86_64-mingw.cmake" >/dev/null
 fi
-cmake --build build/win64 --target lyrprojector closewindow waitwindow
+cmake --build build/win64 --target lyrprojector lyrstandin closewindow waitwindow
 build/host/tools/lyrpack pack examples/sample/project.json \
     --runtime build/win64/app/lyrprojector.exe -o "$out/sample.exe"
-echo "packed: $out/sample.exe"
+# The player control ships beside the projector; here the stand-in control.
+cp build/win64/flashhost/lyrstandin.ocx "$out/flash.ocx"
+echo "packed: $out/sample.exe (with flash.ocx)"
 
 . scripts/wine-env.sh
 start_wine "$PWD/build/win64/wineprefix"

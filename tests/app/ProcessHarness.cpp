@@ -11,9 +11,7 @@
 namespace lyr::test {
 
 fs::path runtimeExecutable() {
-    // The build passes the Unix path; Wine shows the Unix root as drive Z:.
-    std::string unixPath = LYR_RUNTIME_EXE;
-    return fs::path(L"Z:" + std::wstring(unixPath.begin(), unixPath.end())).make_preferred();
+    return buildTreeFile(LYR_RUNTIME_EXE);
 }
 
 TempDir::TempDir() {

@@ -1,5 +1,6 @@
 // Start-up of packed projectors: where the payload is found, the password
 // prompt, the exit codes, and what is left in the temporary folder.
+#include "common/text/Utf.h"
 #include "tests/app/ProcessHarness.h"
 #include "tools/swf/ScriptedMovie.h"
 
@@ -87,6 +88,7 @@ void writeDamagedProjector(const fs::path& target, const payload::ProjectSetting
     payload.resize(payload.size() / 2);
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     writeFile(target, bytes);
+    shipStandInControl(target.parent_path());
 }
 
 TEST_F(StartupTest, ExecutablePayloadComesFirstThenTheSideFile) {
@@ -138,6 +140,113 @@ TEST_F(StartupTest, FormThatCannotBeMadeEndsWithMinusOne) {
     ASSERT_TRUE(form.maskPicture.setContent(notAPicture, payload::ScrambleVariant::Movie));
     writeProjector(dir / L"app.exe", settings);
     EXPECT_EQ(run(dir / L"app.exe", dir.path()), kExitFailure);
+// Where the player control comes from: the file beside the projector, else
+// the registered control; without either start-up says so and fails.
+enum class Shipped { Nothing, NotAProgram, WithoutThePlayerClass, RefusingActivation };
+
+struct ControlCase {
+    const char* name;
+    Shipped shipped; // as the control file beside the projector
+    const wchar_t* reason; // what the message says of it
+};
+
+class ControlSourceTest : public StartupTest, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(ControlSourceTest, WithoutAWorkingControlStartUpSaysWhereItLookedAndFails) {
+    const ControlCase& c = GetParam();
+    auto settings = emptyProject();
+    writeProjector(dir / L"app.exe", settings);
+    const fs::path control = dir / flash::kControlFileName;
+    fs::remove(control);
+    switch (c.shipped) {
+    case Shipped::Nothing:
+        break;
+    case Shipped::NotAProgram:
+        writeFile(control, {'M', 'Z', 0, 0, 'n', 'o', 't', ' ', 'a', ' ', 'D', 'L', 'L'});
+        break;
+    case Shipped::WithoutThePlayerClass:
+        fs::copy_file(buildTreeFile(LYR_BROKEN_NOCLASS), control);
+        break;
+    case Shipped::RefusingActivation:
+        fs::copy_file(buildTreeFile(LYR_BROKEN_REFUSING), control);
+        break;
+    }
+
+    ChildProcess child(dir / L"app.exe", dir.path(), temp.path());
+    ASSERT_TRUE(child.started());
+    HWND box = waitForWindow(child.id(), L"#32770", settings.title, 30s);
+    ASSERT_NE(box, nullptr) << "no message";
+    const std::wstring text = messageBoxText(box);
+    EXPECT_EQ(text.rfind(L"No player control", 0), 0u) << text::wideToUtf8(text);
+    EXPECT_NE(text.find(control.wstring() + L": " + c.reason), std::wstring::npos)
+        << text::wideToUtf8(text);
+    EXPECT_NE(text.find(L"registered on this computer: not registered"), std::wstring::npos)
+        << text::wideToUtf8(text);
+    ASSERT_TRUE(pressButton(box, IDOK));
+    EXPECT_EQ(child.waitForExit(kRunTimeout), kExitFailure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlSourceTest,
+    ::testing::Values(
+        ControlCase{"NoControlFile", Shipped::Nothing, L"not found"},
+        ControlCase{"NotAProgram", Shipped::NotAProgram, L"cannot be loaded"},
+        ControlCase{"WithoutThePlayerClass", Shipped::WithoutThePlayerClass,
+                    L"does not offer the player class"},
+        ControlCase{"RefusesInPlaceActivation", Shipped::RefusingActivation,
+                    L"the control refuses in-place activation"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The control registered for the machine, in this test's own prefix only, for
+// the time of one test.
+class MachineRegistration {
+  public:
+    explicit MachineRegistration(const fs::path& server) {
+        HKEY key = nullptr;
+        created_ = RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kClassKey + L"\\InprocServer32").c_str(), 0,
+                                   nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS;
+        if (!created_)
+            return;
+        const std::wstring path = server.wstring();
+        const std::wstring model = L"Apartment";
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                       DWORD((path.size() + 1) * sizeof(wchar_t)));
+        RegSetValueExW(key, L"ThreadingModel", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(model.c_str()),
+                       DWORD((model.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    ~MachineRegistration() {
+        if (created_)
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, kClassKey.c_str());
+    }
+    bool created() const { return created_; }
+
+  private:
+    inline static const std::wstring kClassKey =
+        L"Software\\Classes\\CLSID\\{D27CDB6E-AE6D-11CF-96B8-444553540000}";
+    bool created_ = false;
+};
+
+TEST_F(StartupTest, RegisteredControlServesWhenNoFileIsShipped) {
+    writeProjector(dir / L"app.exe", emptyProject());
+    fs::remove(dir / flash::kControlFileName);
+    const fs::path transcript = dir / L"transcript.txt";
+    {
+        MachineRegistration registration(standInControlFile());
+        ASSERT_TRUE(registration.created());
+        ChildProcess child(dir / L"app.exe", dir.path(), temp.path(),
+                           {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()}});
+        ASSERT_TRUE(child.started());
+        EXPECT_EQ(child.waitForExit(kRunTimeout), 0u);
+    }
+    // The registered stand-in played the start-up's trial player.
+    const std::string lines = [&] {
+        const auto bytes = readFile(transcript);
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    EXPECT_EQ(lines.rfind("1\tcreate\t", 0), 0u) << lines;
+    EXPECT_NE(lines.find("1\tdestroy\n"), std::string::npos) << lines;
 }
 
 struct PasswordCase {

@@ -11,10 +11,14 @@
 
 namespace lyr::test {
 
-inline std::filesystem::path standInControlFile() {
-    const std::string unixPath = LYR_STANDIN_CONTROL;
+// A file of the build tree, which the build names by its Unix path.
+inline std::filesystem::path buildTreeFile(const std::string& unixPath) {
     return std::filesystem::path(L"Z:" + std::wstring(unixPath.begin(), unixPath.end()))
         .make_preferred();
+}
+
+inline std::filesystem::path standInControlFile() {
+    return buildTreeFile(LYR_STANDIN_CONTROL);
 }
 
 // Null when the control cannot be loaded or activated; `why` says why.
