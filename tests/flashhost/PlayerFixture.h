@@ -137,6 +137,11 @@ class TranscriptFile {
         std::filesystem::remove(path_, ignored);
     }
 
+    void clear() const {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+
     // The lines, without their line feeds.
     std::vector<std::string> lines() const {
         std::ifstream in(path_, std::ios::binary);
