@@ -67,7 +67,7 @@ bool ProjectorApp::init(HINSTANCE instance, HWND screensaverWindow) {
         return true; // the settings box was shown, or the preview has no window
     }
     registerFormClass();
-    if (!loadPlayerCode()) {
+    if (!startPlayerKit()) {
         return false;
     }
     if (settings_.askPassword &&
@@ -132,7 +132,7 @@ void ProjectorApp::registerFormClass() {
                               LoadCursorW(nullptr, IDC_ARROW), win::windowColourBrush()});
 }
 
-bool ProjectorApp::loadPlayerCode() {
+bool ProjectorApp::startPlayerKit() {
     std::wstring folder = executablePath();
     folder.resize(folder.find_last_of(L'\\') == std::wstring::npos ? 0
                                                                      : folder.find_last_of(L'\\'));

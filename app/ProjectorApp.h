@@ -113,7 +113,7 @@ class ProjectorApp final : public forms::FormsApp {
     bool loadSettings();
     void loadExtensions();
     void registerFormClass();
-    bool loadPlayerCode();
+    bool startPlayerKit();
     bool createSettingsForms();
     void cleanWorkspace();
 

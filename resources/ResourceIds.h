@@ -11,7 +11,6 @@
 #define IDC_PASSWORD_EDIT 1000
 
 /* Resources of type "BIN". */
-#define IDR_BIN_PLAYER 135 /* the player code (here: the stand-in's record) */
 #define IDR_BIN_BRIDGE 137 /* the bridge movie for movies of version 8 and older */
 #define IDR_BIN_KIOSK 140  /* the kiosk locking library */
 

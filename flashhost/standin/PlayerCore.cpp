@@ -158,8 +158,6 @@ Result PlayerCore::loadBytes(std::span<const std::uint8_t> data, const std::wstr
     fresh.wmode = state_.wmode;
     fresh.base = state_.base;
     fresh.flashVars = state_.flashVars;
-    fresh.rightButtonPassThrough = state_.rightButtonPassThrough;
-    fresh.hostAlpha = state_.hostAlpha;
     fresh.answers = std::move(state_.answers);
     fresh.movieSource = source;
     state_ = std::move(fresh);
@@ -243,16 +241,6 @@ Result PlayerCore::loadMovie(int layer, const std::wstring& url) {
     state_.layers[layer] = url;
     record("loadmovie", {number(layer), url, L"ok"});
     return kOk;
-}
-
-void PlayerCore::setRightButtonPassThrough(bool on) {
-    state_.rightButtonPassThrough = on;
-    record("rightbutton", {on ? L"1" : L"0"});
-}
-
-void PlayerCore::setHostAlpha(int alpha) {
-    state_.hostAlpha = std::clamp(alpha, 0, 255);
-    record("alpha", {number(state_.hostAlpha)});
 }
 
 Result PlayerCore::callFunction(const std::wstring& request, std::wstring& response) {

@@ -4,7 +4,7 @@
 // this class and implements PlayerSink; tests can drive it with a fake sink.
 #pragma once
 
-#include "flashhost/standin/PlayerCode.h"
+#include "flashhost/standin/PlayerVersion.h"
 #include "flashhost/swf/MovieScript.h"
 #include "flashhost/swf/SwfHeader.h"
 
@@ -79,8 +79,6 @@ struct PlayerState {
     int alignMode = 0;
     std::int32_t backgroundColor = -1; // 0xRRGGBB, or -1 for the movie's own
     std::wstring bgColor, wmode, base, flashVars;
-    bool rightButtonPassThrough = false;
-    int hostAlpha = 255;
     std::vector<std::wstring> answers; // given through SetReturnValue, in order
 };
 
@@ -106,8 +104,6 @@ class PlayerCore {
 
     // The player operations.
     Result loadMovieFromMemory(std::span<const std::uint8_t> data);
-    void setRightButtonPassThrough(bool on);
-    void setHostAlpha(int alpha);
     Result callFunction(const std::wstring& request, std::wstring& response);
     Result setReturnValue(const std::wstring& value);
     Result gotoFrame(long frame);

@@ -8,8 +8,9 @@
 // order. In fields a backslash, tab, line feed and carriage return are
 // written \\ \t \n \r. The events and their fields:
 //
-//   create       <width>x<height>  child|popup  <window mode: transparent or window>
-//   movie        <source: "memory" or the URL>  <signature> <version> <w>x<h> <fps> <frames>
+//   create       <width>x<height>  child|windowless  <window mode: transparent or window>
+//                                                     -- activated in place
+//   movie        <source: the URL or path>  <signature> <version> <w>x<h> <fps> <frames>
 //                <#RRGGBB background or "none">        -- a movie was loaded into level 0
 //   movie        <source>  unreadable <reason> | unavailable
 //   script       <number of actions>  <form id>        -- the movie carries a script
@@ -25,7 +26,7 @@
 //   gotoframe    <frame>          gotolabel <target> <label>
 //   scalemode    <n>    align <n>    scale <text>
 //   backgroundcolor <#RRGGBB or -1>    bgcolor <text>    wmode <text>
-//   base <path>    flashvars <text>    rightbutton 0|1    alpha <0..255>
+//   base <path>    flashvars <text>    rightclick  -- a right click reached the player
 //   resource     <url>  ok <bytes> <crc32 hex> | fail  -- the movie requested a resource
 //   fscommand    <command> <args>
 //   waited       <path>   -- a waiting action found its file; later actions go on

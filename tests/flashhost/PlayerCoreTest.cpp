@@ -204,17 +204,13 @@ TEST_F(PlayerCoreTest, KeepsWhatItIsTold) {
     EXPECT_EQ(core.setBase(L"C:\\work"), kOk);
     EXPECT_EQ(core.setWMode(L"opaque"), kOk);
     EXPECT_EQ(core.setFlashVars(L"a=1&b=2"), kOk);
-    core.setRightButtonPassThrough(true);
-    core.setHostAlpha(300);
     const PlayerState& s = core.state();
     EXPECT_EQ(s.base, L"C:\\work");
     EXPECT_EQ(s.wmode, L"opaque");
     EXPECT_EQ(s.flashVars, L"a=1&b=2");
-    EXPECT_TRUE(s.rightButtonPassThrough);
-    EXPECT_EQ(s.hostAlpha, 255);
     for (const char* line :
          {"setvariable\tlyr.__callFunction\tonFormResize!}}v{}!10", "base\tC:\\\\work",
-          "wmode\topaque", "flashvars\ta=1&b=2", "rightbutton\t1", "alpha\t255",
+          "wmode\topaque", "flashvars\ta=1&b=2",
           "getvariable\tlyr.__callFunction\tunset"})
         EXPECT_TRUE(sink.saw(line)) << line;
 

@@ -1,4 +1,3 @@
-#include "flashhost/standin/PlayerCode.h"
 #include "flashhost/swf/SwfHeader.h"
 #include "resources/ResourceIds.h"
 
@@ -28,10 +27,9 @@ std::optional<std::span<const std::uint8_t>> resource(LPCWSTR type, LPCWSTR name
                                          SizeofResource(self, found));
 }
 
-TEST(ResourcesTest, PlayerRecordIsAcceptedAsVersion85) {
-    auto bytes = resource(L"BIN", MAKEINTRESOURCEW(IDR_BIN_PLAYER));
-    ASSERT_TRUE(bytes.has_value());
-    EXPECT_EQ(flash::checkPlayerCode(*bytes), (flash::PlayerVersion{8, 5}));
+// The player control is not carried inside the executable: it ships beside it.
+TEST(ResourcesTest, NoPlayerCodeInside) {
+    EXPECT_FALSE(resource(L"BIN", MAKEINTRESOURCEW(135)).has_value());
 }
 
 TEST(ResourcesTest, BridgeMovieIsVersion8WithTheMarkerOnce) {
