@@ -135,7 +135,7 @@ void ProjectorApp::registerFormClass() {
 bool ProjectorApp::startPlayerKit() {
     std::wstring folder = executablePath();
     folder.resize(folder.find_last_of(L'\\') == std::wstring::npos ? 0
-                                                                     : folder.find_last_of(L'\\'));
+                                                                   : folder.find_last_of(L'\\'));
     std::wstring report;
     kit_ = flash::createPlayerKit(instance_, folder, report);
     if (!kit_) {

@@ -60,10 +60,10 @@ std::unique_ptr<AxPlayer> AxPlayer::create(PlayerOwner& owner, IClassFactory& fa
         exStyle = WS_EX_LAYERED;
         style = WS_POPUP | 1;
     }
-    player->window_.reset(CreateWindowExW(
-        exStyle, kPlayerClassName, L"", style, spec.rect.left, spec.rect.top,
-        spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top, spec.parent, nullptr,
-        instance, player.get()));
+    player->window_.reset(CreateWindowExW(exStyle, kPlayerClassName, L"", style, spec.rect.left,
+                                          spec.rect.top, spec.rect.right - spec.rect.left,
+                                          spec.rect.bottom - spec.rect.top, spec.parent, nullptr,
+                                          instance, player.get()));
     if (!player->window_) {
         why = L"the player window cannot be created";
         return nullptr;
@@ -229,7 +229,8 @@ HRESULT AxPlayer::setRightButtonPassThrough(bool on) {
 }
 
 HRESULT AxPlayer::setHostAlpha(int alpha) {
-    if (!window_ || !SendMessageW(window_.get(), kMsgHostAlpha, WPARAM(std::clamp(alpha, 0, 255)), 0))
+    if (!window_ ||
+        !SendMessageW(window_.get(), kMsgHostAlpha, WPARAM(std::clamp(alpha, 0, 255)), 0))
         return E_FAIL;
     return S_OK;
 }

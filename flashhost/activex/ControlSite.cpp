@@ -12,8 +12,8 @@ STDMETHODIMP ControlSite::QueryInterface(REFIID iid, void** out) {
     *out = nullptr;
     if (iid == IID_IUnknown || iid == IID_IOleClientSite)
         *out = static_cast<IOleClientSite*>(this);
-    else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite ||
-             iid == IID_IOleInPlaceSiteEx || iid == IID_IOleInPlaceSiteWindowless)
+    else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite || iid == IID_IOleInPlaceSiteEx ||
+             iid == IID_IOleInPlaceSiteWindowless)
         *out = static_cast<IOleInPlaceSiteWindowless*>(this);
     else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame)
         *out = static_cast<IOleInPlaceFrame*>(this);

@@ -38,7 +38,8 @@ inline HRESULT textArg(const DISPPARAMS& params, UINT index, std::wstring& out) 
     if (!arg)
         return DISP_E_BADPARAMCOUNT;
     if (arg->vt == VT_BSTR) {
-        out.assign(arg->bstrVal ? arg->bstrVal : L"", arg->bstrVal ? SysStringLen(arg->bstrVal) : 0);
+        out.assign(arg->bstrVal ? arg->bstrVal : L"",
+                   arg->bstrVal ? SysStringLen(arg->bstrVal) : 0);
         return S_OK;
     }
     VARIANT converted;

@@ -43,8 +43,8 @@ bool makeDrawing(Drawing& d, HDC screen, int width, int height) {
 bool drawOn(Drawing& d, IViewObject& view, const RECT& area, int stockBrush) {
     FillRect(d.dc.get(), &area, static_cast<HBRUSH>(GetStockObject(stockBrush)));
     const RECTL bounds{area.left, area.top, area.right, area.bottom};
-    const bool ok = SUCCEEDED(view.Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr,
-                                        d.dc.get(), &bounds, nullptr, nullptr, 0));
+    const bool ok = SUCCEEDED(view.Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, d.dc.get(),
+                                        &bounds, nullptr, nullptr, 0));
     GdiFlush();
     return ok;
 }
@@ -94,8 +94,8 @@ bool drawIntoLayeredWindow(HWND window, IViewObject& view, BYTE alpha) {
     SIZE size{width, height};
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-    return UpdateLayeredWindow(window, screen.get(), &at, &size, black.dc.get(), &origin, 0,
-                               &blend, ULW_ALPHA) != FALSE;
+    return UpdateLayeredWindow(window, screen.get(), &at, &size, black.dc.get(), &origin, 0, &blend,
+                               ULW_ALPHA) != FALSE;
 }
 
 } // namespace lyr::flash

@@ -23,8 +23,8 @@ std::optional<PlayerControl> loadControlFile(const std::wstring& path, std::wstr
         return std::nullopt;
     }
     using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-    auto entry = reinterpret_cast<GetClassObject>(reinterpret_cast<void (*)()>(
-        GetProcAddress(control.module.get(), "DllGetClassObject")));
+    auto entry = reinterpret_cast<GetClassObject>(
+        reinterpret_cast<void (*)()>(GetProcAddress(control.module.get(), "DllGetClassObject")));
     if (!entry) {
         why = L"is not a control (no DllGetClassObject)";
         return std::nullopt;
@@ -43,7 +43,8 @@ std::optional<PlayerControl> registeredControl(std::wstring& why) {
     const HRESULT hr = CoGetClassObject(ids::kControlClass, CLSCTX_INPROC_SERVER, nullptr,
                                         IID_IClassFactory, control.factory.putVoid());
     if (FAILED(hr) || !control.factory) {
-        why = hr == REGDB_E_CLASSNOTREG ? L"not registered" : L"unavailable (" + hresultText(hr) + L")";
+        why = hr == REGDB_E_CLASSNOTREG ? L"not registered"
+                                        : L"unavailable (" + hresultText(hr) + L")";
         return std::nullopt;
     }
     control.source = L"the registered player control";

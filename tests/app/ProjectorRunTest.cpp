@@ -86,7 +86,8 @@ TEST(ProjectorRun, TwoFormsHandshakeBridgeEventsAndCleanExit) {
     EXPECT_TRUE(fs::exists(workspace / L"~swd2.dat"));
 
     ASSERT_TRUE(waitFor(
-        [&] { return !fieldsOf(readTranscript(transcript), kMainPlayer, "scriptdone").empty(); }, 30s))
+        [&] { return !fieldsOf(readTranscript(transcript), kMainPlayer, "scriptdone").empty(); },
+        30s))
         << "the main movie's script did not finish";
 
     // A resize of the main form reaches its movie as a legacy call and a record.

@@ -146,7 +146,7 @@ enum class Shipped { Nothing, NotAProgram, WithoutThePlayerClass, RefusingActiva
 
 struct ControlCase {
     const char* name;
-    Shipped shipped; // as the control file beside the projector
+    Shipped shipped;       // as the control file beside the projector
     const wchar_t* reason; // what the message says of it
 };
 
@@ -188,13 +188,12 @@ TEST_P(ControlSourceTest, WithoutAWorkingControlStartUpSaysWhereItLookedAndFails
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ControlSourceTest,
-    ::testing::Values(
-        ControlCase{"NoControlFile", Shipped::Nothing, L"not found"},
-        ControlCase{"NotAProgram", Shipped::NotAProgram, L"cannot be loaded"},
-        ControlCase{"WithoutThePlayerClass", Shipped::WithoutThePlayerClass,
-                    L"does not offer the player class"},
-        ControlCase{"RefusesInPlaceActivation", Shipped::RefusingActivation,
-                    L"the control refuses in-place activation"}),
+    ::testing::Values(ControlCase{"NoControlFile", Shipped::Nothing, L"not found"},
+                      ControlCase{"NotAProgram", Shipped::NotAProgram, L"cannot be loaded"},
+                      ControlCase{"WithoutThePlayerClass", Shipped::WithoutThePlayerClass,
+                                  L"does not offer the player class"},
+                      ControlCase{"RefusesInPlaceActivation", Shipped::RefusingActivation,
+                                  L"the control refuses in-place activation"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The control registered for the machine, in this test's own prefix only, for

@@ -23,10 +23,28 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+// Counts right clicks at a player window as a form's subclass would, and
+// takes them when asked to.
+struct FormLike {
+    bool takesIt = false;
+    int seen = 0;
+
+    static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR data) {
+        auto* self = reinterpret_cast<FormLike*>(data);
+        if (message == WM_RBUTTONUP) {
+            ++self->seen;
+            if (self->takesIt)
+                return 0;
+        }
+        return DefSubclassProc(hwnd, message, wParam, lParam);
+    }
+};
+
 std::string movieWith(const MovieScript& script) {
-    return swf::writeScriptedMovie({.header = {.version = 10, .width = 550, .height = 400},
-                                    .background = {0x33, 0x66, 0x99}},
-                                   script);
+    return swf::writeScriptedMovie(
+        {.header = {.version = 10, .width = 550, .height = 400}, .background = {0x33, 0x66, 0x99}},
+        script);
 }
 
 class ActiveXKitTest : public ::testing::Test {
@@ -44,9 +62,10 @@ TEST_F(ActiveXKitTest, AnOlderPlayerRefusesCallFunctionAndReturnValue) {
     ASSERT_TRUE(player);
     standInAutoPlay(player->window(), false);
     ASSERT_TRUE(standInActAsVersion(player->window(), {7, 0}));
-    ASSERT_EQ(player->loadMovieFromMemory(bytesOf(movieWith(
-                  {"", {ScriptAction::call(1, "lyr.hasEI", {}),
-                        ScriptAction::expose(1, "LYRAS3EVENTCALLBACK", "<undefined/>")}}))),
+    ASSERT_EQ(player->loadMovieFromMemory(bytesOf(
+                  movieWith({"",
+                             {ScriptAction::call(1, "lyr.hasEI", {}),
+                              ScriptAction::expose(1, "LYRAS3EVENTCALLBACK", "<undefined/>")}}))),
               S_OK);
     standInStep(player->window());
     EXPECT_TRUE(parent.requests.empty()) << "no FlashCall from an older player";
@@ -85,31 +104,19 @@ TEST_F(ActiveXKitTest, RightClicksReachTheControlOnlyWhenPassedThrough) {
     HWND window = player->window();
     HWND control = GetWindow(window, GW_CHILD);
     ASSERT_NE(control, nullptr) << "a windowed control has a window of its own";
-    bool formTakesIt = false;
-    int seenByForm = 0;
-    const auto form = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                         DWORD_PTR data) -> LRESULT {
-        auto* state = reinterpret_cast<std::pair<bool*, int*>*>(data);
-        if (message == WM_RBUTTONUP) {
-            ++*state->second;
-            if (*state->first)
-                return 0;
-        }
-        return DefSubclassProc(hwnd, message, wParam, lParam);
-    };
-    std::pair<bool*, int*> state{&formTakesIt, &seenByForm};
-    ASSERT_TRUE(SetWindowSubclass(window, form, 1, reinterpret_cast<DWORD_PTR>(&state)));
+    FormLike form;
+    ASSERT_TRUE(SetWindowSubclass(window, FormLike::proc, 1, reinterpret_cast<DWORD_PTR>(&form)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         transcript.clear();
-        seenByForm = 0;
-        formTakesIt = c.formTakesIt;
+        form.seen = 0;
+        form.takesIt = c.formTakesIt;
         ASSERT_EQ(player->setRightButtonPassThrough(c.passThrough), S_OK);
         SendMessageW(c.atControl ? control : window, WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
-        EXPECT_EQ(seenByForm, 1) << "the player window sees every click first";
+        EXPECT_EQ(form.seen, 1) << "the player window sees every click first";
         EXPECT_EQ(transcript.has("rightclick"), c.reaches);
     }
-    RemoveWindowSubclass(window, form, 1);
+    RemoveWindowSubclass(window, FormLike::proc, 1);
 }
 
 // Coverage from a drawing on black and one on white: premultiplied BGRA.

@@ -210,8 +210,7 @@ TEST_F(PlayerCoreTest, KeepsWhatItIsTold) {
     EXPECT_EQ(s.flashVars, L"a=1&b=2");
     for (const char* line :
          {"setvariable\tlyr.__callFunction\tonFormResize!}}v{}!10", "base\tC:\\\\work",
-          "wmode\topaque", "flashvars\ta=1&b=2",
-          "getvariable\tlyr.__callFunction\tunset"})
+          "wmode\topaque", "flashvars\ta=1&b=2", "getvariable\tlyr.__callFunction\tunset"})
         EXPECT_TRUE(sink.saw(line)) << line;
 
     // Settings of the host survive a new movie; the movie's variables do not.

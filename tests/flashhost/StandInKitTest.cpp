@@ -13,9 +13,9 @@ namespace {
 
 using swf::MovieScript;
 using swf::ScriptAction;
+using test::answerFlashCall;
 using test::TestParent;
 using test::TranscriptFile;
-using test::answerFlashCall;
 using test::utf8;
 
 std::span<const std::uint8_t> bytesOf(const std::string& s) {
@@ -26,8 +26,8 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
 TEST(StandInKitTest, ControlFilesThatCannotServeAreRefusedWithTheReason) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring junk = std::wstring(temp) + L"lyr-junk-" +
-                              std::to_wstring(GetCurrentProcessId()) + L".ocx";
+    const std::wstring junk =
+        std::wstring(temp) + L"lyr-junk-" + std::to_wstring(GetCurrentProcessId()) + L".ocx";
     {
         std::ofstream out(std::filesystem::path(junk), std::ios::binary);
         out << "MZ but not a program";

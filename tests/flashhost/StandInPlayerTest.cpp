@@ -11,10 +11,10 @@ namespace {
 
 using swf::MovieScript;
 using swf::ScriptAction;
+using test::answerFlashCall;
 using test::pumpPending;
 using test::pumpUntil;
 using test::TestParent;
-using test::answerFlashCall;
 using test::TranscriptFile;
 using test::utf8;
 
@@ -215,8 +215,7 @@ TEST_F(StandInPlayerTest, KeepsWhatTheHostTellsIt) {
           "getvariable\tlyr.__callFunction\tonFormResize!}}v{}!640!}}v{}!480",
           "getvariable\tnever.set\tunset", "scale\tNoScale", "scalemode\t2", "align\t5",
           "backgroundcolor\t#123456", "bgcolor\t#ABCDEF", "base\tC:\\\\projects\\\\demo",
-          "wmode\topaque", "flashvars\ta=1&b=%20", "gotoframe\t0",
-          "gotolabel\t/\tstart"})
+          "wmode\topaque", "flashvars\ta=1&b=%20", "gotoframe\t0", "gotolabel\t/\tstart"})
         EXPECT_TRUE(transcript.has(event)) << event;
 }
 

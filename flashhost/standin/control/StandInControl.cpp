@@ -194,8 +194,8 @@ class StandInControl final : public IOleObject,
     STDMETHODIMP GetMiscStatus(DWORD, DWORD* status) override {
         if (!status)
             return E_POINTER;
-        *status = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE |
-                  OLEMISC_INSIDEOUT | OLEMISC_RECOMPOSEONRESIZE;
+        *status = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
+                  OLEMISC_RECOMPOSEONRESIZE;
         return S_OK;
     }
     STDMETHODIMP SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
@@ -232,9 +232,8 @@ class StandInControl final : public IOleObject,
     STDMETHODIMP GetDropTarget(IDropTarget**) override { return E_NOTIMPL; }
 
     // IViewObject
-    STDMETHODIMP Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc,
-                      LPCRECTL bounds, LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR),
-                      ULONG_PTR) override {
+    STDMETHODIMP Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds,
+                      LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
         if (aspect != DVASPECT_CONTENT)
             return DV_E_DVASPECT;
         if (!dc)
@@ -416,8 +415,8 @@ HRESULT StandInControl::activate(IOleClientSite* site) {
     RECT position{}, clip{};
     OLEINPLACEFRAMEINFO frameInfo{};
     frameInfo.cb = sizeof frameInfo;
-    if (FAILED(inPlace->GetWindowContext(frame.put(), document.put(), &position, &clip,
-                                         &frameInfo)))
+    if (FAILED(
+            inPlace->GetWindowContext(frame.put(), document.put(), &position, &clip, &frameInfo)))
         return E_FAIL;
     if (!registerWindowClass())
         return E_FAIL;
@@ -429,13 +428,13 @@ HRESULT StandInControl::activate(IOleClientSite* site) {
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                            GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCWSTR>(&registerWindowClass), &module);
-    window_ = windowless_
-                  ? CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    module, this)
-                  : CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                                    position.left, position.top, position.right - position.left,
-                                    position.bottom - position.top, container, nullptr, module,
-                                    this);
+    window_ =
+        windowless_
+            ? CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module,
+                              this)
+            : CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                              position.left, position.top, position.right - position.left,
+                              position.bottom - position.top, container, nullptr, module, this);
     if (!window_)
         return E_FAIL;
     if (windowless_) {
@@ -498,8 +497,7 @@ void StandInControl::runClock() {
         KillTimer(window_, kFrameTimer);
 }
 
-LRESULT CALLBACK StandInControl::windowProc(HWND hwnd, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
+LRESULT CALLBACK StandInControl::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));

@@ -130,7 +130,8 @@ std::optional<std::vector<std::uint8_t>> fetchThroughMoniker(const std::wstring&
     if (FAILED(RegisterBindStatusCallback(context.get(), &download, nullptr, 0)))
         return std::nullopt;
     win::UniqueCom<IStream> stream;
-    const HRESULT hr = moniker->BindToStorage(context.get(), nullptr, IID_IStream, stream.putVoid());
+    const HRESULT hr =
+        moniker->BindToStorage(context.get(), nullptr, IID_IStream, stream.putVoid());
     if (FAILED(hr) && !download.done()) {
         RevokeBindStatusCallback(context.get(), &download);
         return std::nullopt;

@@ -10,7 +10,9 @@
 namespace {
 
 // Lives as long as the module: every reference count is a formality.
-class Refusing final : public IOleObject, public IDispatch, public IConnectionPointContainer,
+class Refusing final : public IOleObject,
+                       public IDispatch,
+                       public IConnectionPointContainer,
                        public IConnectionPoint {
   public:
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
