@@ -18,7 +18,6 @@ namespace {
 // The kit's own messages to a player window.
 constexpr UINT kMsgHostAlpha = 0x1408; // WPARAM alpha 0..255; sent, so other threads may fade
 constexpr UINT kMsgRender = 0x1409;    // posted: draw the control into the layered window
-constexpr UINT_PTR kControlSubclass = 1;
 
 constexpr long kReadyStateComplete = 4;
 
@@ -47,7 +46,8 @@ bool registerPlayerClass(HINSTANCE instance, WNDPROC proc) {
 std::unique_ptr<AxPlayer> AxPlayer::create(PlayerOwner& owner, IClassFactory& factory,
                                            const PlayerWindowSpec& spec, std::wstring& why) {
     HINSTANCE instance = spec.instance ? spec.instance : GetModuleHandleW(nullptr);
-    if (!registerPlayerClass(instance, &AxPlayer::windowProc)) {
+    if (!registerPlayerClass(instance,
+                             &win::windowProc<AxPlayer, &AxPlayer::attach, &AxPlayer::onMessage>)) {
         why = L"the player window class cannot be registered";
         return nullptr;
     }
@@ -141,17 +141,14 @@ HRESULT AxPlayer::activate(IClassFactory& factory, std::wstring& why) {
         object_->QueryInterface(IID_IOleInPlaceObjectWindowless, windowless_.putVoid());
         invalidate();
     } else if (SUCCEEDED(inPlace_->GetWindow(&controlWindow_)) && controlWindow_) {
-        SetWindowSubclass(controlWindow_, &AxPlayer::controlProc, kControlSubclass,
-                          reinterpret_cast<DWORD_PTR>(this));
+        controlSubclass_.install(controlWindow_, this);
     }
     return S_OK;
 }
 
 void AxPlayer::teardown() {
-    if (controlWindow_) {
-        RemoveWindowSubclass(controlWindow_, &AxPlayer::controlProc, kControlSubclass);
-        controlWindow_ = nullptr;
-    }
+    controlSubclass_.remove();
+    controlWindow_ = nullptr;
     if (site_)
         site_->detach();
     if (sink_)
@@ -345,33 +342,20 @@ void AxPlayer::render() {
         drawIntoLayeredWindow(window_.get(), *view_.get(), BYTE(alpha_));
 }
 
-LRESULT CALLBACK AxPlayer::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* player = static_cast<AxPlayer*>(create->lpCreateParams);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(player));
-        if (player)
-            player->hwnd_ = hwnd;
-    }
-    auto* self = reinterpret_cast<AxPlayer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->teardown();
-        self->owner_.playerGone(*self);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    try {
-        return self->handle(message, wParam, lParam);
-    } catch (...) {
-        return 0;
-    }
+AxPlayer* AxPlayer::attach(HWND hwnd, const CREATESTRUCTW& create) {
+    auto* player = static_cast<AxPlayer*>(create.lpCreateParams);
+    if (player)
+        player->hwnd_ = hwnd;
+    return player;
 }
 
-LRESULT AxPlayer::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT AxPlayer::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = hwnd_;
     switch (message) {
+    case WM_NCDESTROY:
+        teardown();
+        owner_.playerGone(*this);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SIZE:
         if (inPlace_) {
             const RECT client = clientRect();
@@ -424,31 +408,29 @@ LRESULT AxPlayer::toControl(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-LRESULT CALLBACK AxPlayer::controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR, DWORD_PTR ref) {
-    auto* self = reinterpret_cast<AxPlayer*>(ref);
+// The control's own window: its input goes by the player window first.
+LRESULT AxPlayer::onControlMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND control = controlWindow_;
     if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, &AxPlayer::controlProc, kControlSubclass);
-        if (self->controlWindow_ == hwnd)
-            self->controlWindow_ = nullptr;
-        return DefSubclassProc(hwnd, message, wParam, lParam);
+        controlWindow_ = nullptr;
+        return controlSubclass_.passOn(message, wParam, lParam);
     }
-    if (isInput(message) && !self->fromHost_) {
-        const UINT outer = self->forwarding_;
-        self->forwarding_ = message;
-        self->passOn_ = false;
-        HWND host = self->hwnd_;
+    if (isInput(message) && !fromHost_) {
+        const UINT outer = forwarding_;
+        forwarding_ = message;
+        passOn_ = false;
+        HWND host = hwnd_;
         const LRESULT result = SendMessageW(host, message, wParam, lParam);
         // Anything may have happened meanwhile, the player's end included.
-        if (!IsWindow(hwnd) || GetWindowLongPtrW(host, GWLP_USERDATA) != LONG_PTR(self))
+        if (!IsWindow(control) || GetWindowLongPtrW(host, GWLP_USERDATA) != LONG_PTR(this))
             return result;
-        self->forwarding_ = outer;
-        if (!self->passOn_)
+        forwarding_ = outer;
+        if (!passOn_)
             return result;
-        if (isRightButton(message) && !self->rightButton_)
+        if (isRightButton(message) && !rightButton_)
             return 0;
     }
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    return controlSubclass_.passOn(message, wParam, lParam);
 }
 
 } // namespace lyr::flash

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "common/win/UniqueHandle.h"
+#include "common/win/WindowProc.h"
 #include "flashhost/FlashHost.h"
 #include "flashhost/activex/ControlSite.h"
 #include "flashhost/activex/ResourceTable.h"
@@ -82,10 +83,9 @@ class AxPlayer final : public FlashHost {
     void notifyParent(NMHDR& header);
     void render();
 
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR id, DWORD_PTR self);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    static AxPlayer* attach(HWND hwnd, const CREATESTRUCTW& create);
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onControlMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT fromControl(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT toControl(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -103,6 +103,7 @@ class AxPlayer final : public FlashHost {
     win::UniqueCom<IConnectionPoint> events_;
     DWORD cookie_ = 0;
     HWND controlWindow_ = nullptr;
+    win::WindowSubclass<AxPlayer, &AxPlayer::onControlMessage> controlSubclass_;
     unsigned movieSlot_ = 0;
     int alpha_ = 255;
     bool rightButton_ = false;

@@ -215,11 +215,11 @@ TEST(ProjectorRun, InitialiseAnswersWithThisMachinesValues) {
     HWND main = waitForWindow(child.id(), L"LYRPELL3WINDOW", L"main window", 30s);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(waitFor(
-        [&] { return !fieldsOf(readTranscript(transcript), 1, "scriptdone").empty(); }, 30s));
+        [&] { return !fieldsOf(readTranscript(transcript), kMainPlayer, "scriptdone").empty(); }, 30s));
     PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(child.waitForExit(30s), 0u);
 
-    const auto answers = transcriptEvents(readTranscript(transcript), L"answer", 1);
+    const auto answers = transcriptEvents(readTranscript(transcript), L"answer", kMainPlayer);
     ASSERT_EQ(answers.size(), 1u);
     wchar_t workDir[MAX_PATH] = {};
     GetFullPathNameW(work.path().c_str(), MAX_PATH, workDir, nullptr);

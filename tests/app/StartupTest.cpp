@@ -140,6 +140,8 @@ TEST_F(StartupTest, FormThatCannotBeMadeEndsWithMinusOne) {
     ASSERT_TRUE(form.maskPicture.setContent(notAPicture, payload::ScrambleVariant::Movie));
     writeProjector(dir / L"app.exe", settings);
     EXPECT_EQ(run(dir / L"app.exe", dir.path()), kExitFailure);
+}
+
 // Where the player control comes from: the file beside the projector, else
 // the registered control; without either start-up says so and fails.
 enum class Shipped { Nothing, NotAProgram, WithoutThePlayerClass, RefusingActivation };

@@ -1,6 +1,7 @@
 #include "flashhost/standin/control/StandInControl.h"
 
 #include "common/win/UniqueHandle.h"
+#include "common/win/WindowProc.h"
 #include "flashhost/activex/ControlIds.h"
 #include "flashhost/activex/DispatchArgs.h"
 #include "flashhost/standin/StandInPlayer.h"
@@ -97,7 +98,8 @@ class StandInControl final : public IOleObject,
     }
     ~StandInControl() { --standInObjects; }
 
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static StandInControl* attach(HWND hwnd, const CREATESTRUCTW& create);
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -303,7 +305,7 @@ class StandInControl final : public IOleObject,
     void fire(DISPID event, std::vector<VARIANTARG> argsRightToLeft);
     bool input(UINT message);
     void runClock();
-    LRESULT handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     // PlayerSink
     void sendFlashCall(const std::wstring& request) override {
@@ -346,7 +348,8 @@ class StandInControl final : public IOleObject,
     win::UniqueCom<IOleInPlaceSite> inPlaceSite_;
     win::UniqueCom<IOleInPlaceSiteWindowless> windowlessSite_;
     HWND container_ = nullptr;
-    HWND window_ = nullptr; // the picture when windowed, the clock's only when windowless
+    HWND window_ = nullptr;     // the picture when windowed, the clock's only when windowless
+    HWND procWindow_ = nullptr; // the same, for its procedure until its last message
     RECT rect_{};
     bool windowless_ = false;
     bool closed_ = false;
@@ -382,7 +385,8 @@ bool registerWindowClass() {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = StandInControl::windowProc;
+        wc.lpfnWndProc =
+            win::windowProc<StandInControl, &StandInControl::attach, &StandInControl::onMessage>;
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            reinterpret_cast<LPCWSTR>(&registerWindowClass), &wc.hInstance);
@@ -497,28 +501,24 @@ void StandInControl::runClock() {
         KillTimer(window_, kFrameTimer);
 }
 
-LRESULT CALLBACK StandInControl::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<StandInControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (message == WM_NCDESTROY)
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    if (!self || message == WM_NCCREATE || message == WM_NCDESTROY)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    self->AddRef(); // a frame may end with the host releasing the player
-    LRESULT result = 0;
-    try {
-        result = self->handle(hwnd, message, wParam, lParam);
-    } catch (...) {
-        result = 0;
-    }
-    self->Release();
-    return result;
+StandInControl* StandInControl::attach(HWND hwnd, const CREATESTRUCTW& create) {
+    auto* self = static_cast<StandInControl*>(create.lpCreateParams);
+    if (self)
+        self->procWindow_ = hwnd;
+    return self;
 }
 
-LRESULT StandInControl::handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT StandInControl::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    AddRef(); // a frame may end with the host releasing the player
+    struct Release {
+        StandInControl* self;
+        ~Release() { self->Release(); }
+    } release{this};
+    return handle(message, wParam, lParam);
+}
+
+LRESULT StandInControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND hwnd = procWindow_;
     switch (message) {
     case WM_ERASEBKGND:
         return 1;
