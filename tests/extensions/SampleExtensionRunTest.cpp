@@ -91,9 +91,11 @@ ProjectorRun runProjector(const payload::ProjectSettings& settings, bool sampleB
         run.exitCode = child.waitForExit(60s);
     }
     const auto lines = readTranscript(transcript);
-    for (const std::wstring& text : transcriptEvents(lines, L"answer", 1))
+    // Player 1 is the kit's trial at start-up; the main form's is the next.
+    constexpr int kMainPlayer = 2;
+    for (const std::wstring& text : transcriptEvents(lines, L"answer", kMainPlayer))
         run.answers.push_back(text::wideToUtf8(text));
-    for (const std::wstring& text : transcriptEvents(lines, L"setvariable", 1))
+    for (const std::wstring& text : transcriptEvents(lines, L"setvariable", kMainPlayer))
         run.variables.push_back(text::wideToUtf8(text));
     return run;
 }

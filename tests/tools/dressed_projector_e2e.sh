@@ -7,10 +7,10 @@
 # form's class icon is the project's and the signed projector runs its
 # project and closes cleanly.
 #   dressed_projector_e2e.sh <native lyrpack> <runtime.exe> <check.exe> <probe.dll>
-#                            <work folder> <wine-run.sh>
+#                            <work folder> <wine-run.sh> <player control>
 # Exit code 77 (skipped) when the native build's lyrpack is not there.
 set -eu
-lyrpack=$1 runtime=$2 check=$3 probe=$4 work=$5 winerun=$6
+lyrpack=$1 runtime=$2 check=$3 probe=$4 work=$5 winerun=$6 control=$7
 fail() { echo "FAIL: $*" >&2; exit 1; }
 if [ ! -x "$lyrpack" ]; then
     echo "no native lyrpack at $lyrpack (build native beside this build)"
@@ -73,10 +73,12 @@ for line in "fixedFileVersion=3.1.4.1" "fixedProductVersion=3.1.0.0" "FileVersio
     grep -qx "$line" version.txt || fail "version API lacks $line: $(cat version.txt)"
 done
 
+# The player control ships beside the projector.
+cp "$control" flash.ocx
 LYR_PLAYER_TRANSCRIPT="Z:$work/transcript.txt" LYR_ICON_PROBE="Z:$work/probe.txt" \
     "$winerun" "$check" run "Z:$work/signed.exe" "Z:$probe" | tr -d "\r" >run.txt || fail "$(cat run.txt)"
 grep -qx "classIcon=32x32 d02040" run.txt || fail "class icon: $(cat run.txt)"
 grep -qx "exit=0" run.txt || fail "the signed projector did not close cleanly: $(cat run.txt)"
-grep -q "	movie	memory	FWS	10	320x240" transcript.txt ||
+grep -q "	movie	http://lyrmemory/movie[0-9]*.swf	FWS	10	320x240" transcript.txt ||
     fail "the movie did not reach the player: $(cut -c1-120 transcript.txt)"
 echo "dressed_projector_e2e: ok"
