@@ -39,6 +39,11 @@ class TempDir {
     fs::path path_;
 };
 
+// Transcript numbers of a packed projector's stand-in players, in the order
+// they are made: the kit's trial player at start-up, then the forms' players.
+constexpr int kMainFormPlayer = 2;
+constexpr int kSecondFormPlayer = 3;
+
 // The payload of the settings; fails the calling test when it cannot be built.
 std::vector<std::uint8_t> payloadOf(const payload::ProjectSettings& settings);
 // The runtime with the payload appended, and the stand-in control beside it.

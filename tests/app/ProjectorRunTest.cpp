@@ -18,10 +18,6 @@ using namespace std::chrono_literals;
 namespace lyr::test {
 namespace {
 
-// Players in the order they are made: the kit's trial at start-up, then the forms'.
-constexpr int kMainPlayer = 2;
-constexpr int kOldPlayer = 3;
-
 using swf::ScriptAction;
 
 // The events of one player as UTF-8 texts, their fields joined with " | ".
@@ -86,7 +82,9 @@ TEST(ProjectorRun, TwoFormsHandshakeBridgeEventsAndCleanExit) {
     EXPECT_TRUE(fs::exists(workspace / L"~swd2.dat"));
 
     ASSERT_TRUE(waitFor(
-        [&] { return !fieldsOf(readTranscript(transcript), kMainPlayer, "scriptdone").empty(); },
+        [&] {
+            return !fieldsOf(readTranscript(transcript), kMainFormPlayer, "scriptdone").empty();
+        },
         30s))
         << "the main movie's script did not finish";
 
@@ -108,12 +106,12 @@ TEST(ProjectorRun, TwoFormsHandshakeBridgeEventsAndCleanExit) {
         std::to_string(outer.bottom - outer.top);
     ASSERT_TRUE(waitFor(
         [&] {
-            auto set = fieldsOf(readTranscript(transcript), kMainPlayer, "setvariable");
+            auto set = fieldsOf(readTranscript(transcript), kMainFormPlayer, "setvariable");
             return std::find(set.begin(), set.end(), record) != set.end();
         },
         10s))
         << "no FormResize record for the new size";
-    auto set = fieldsOf(readTranscript(transcript), kMainPlayer, "setvariable");
+    auto set = fieldsOf(readTranscript(transcript), kMainFormPlayer, "setvariable");
     auto legacyAt = std::find(set.begin(), set.end(), legacy);
     auto recordAt = std::find(set.begin(), set.end(), record);
     ASSERT_NE(legacyAt, set.end()) << "no onFormResize call for the new size";
@@ -123,7 +121,7 @@ TEST(ProjectorRun, TwoFormsHandshakeBridgeEventsAndCleanExit) {
     EXPECT_EQ(child.waitForExit(30s), 0u);
 
     const auto lines = readTranscript(transcript);
-    const auto answers = fieldsOf(lines, kMainPlayer, "answer");
+    const auto answers = fieldsOf(lines, kMainFormPlayer, "answer");
     ASSERT_EQ(answers.size(), 4u);
     EXPECT_EQ(answers[0], "<string>000000</string>");
     EXPECT_EQ(answers[1], "<string>000001</string>");
@@ -131,17 +129,17 @@ TEST(ProjectorRun, TwoFormsHandshakeBridgeEventsAndCleanExit) {
     EXPECT_NE(answers[2].find("main"), std::string::npos);
     EXPECT_NE(answers[2].find("old"), std::string::npos);
     EXPECT_EQ(answers[3], "<string></string>");
-    EXPECT_EQ(fieldsOf(lines, kMainPlayer, "call")[0],
+    EXPECT_EQ(fieldsOf(lines, kMainFormPlayer, "call")[0],
               "<invoke name=\"lyr.hasEI\" returntype=\"xml\"><arguments><string>000000</string>"
               "<string></string></arguments></invoke>");
 
     // The old movie: the bridge file with the id digits, which loads ~swd2.dat.
-    const auto movies = fieldsOf(lines, kOldPlayer, "movie");
+    const auto movies = fieldsOf(lines, kSecondFormPlayer, "movie");
     ASSERT_EQ(movies.size(), 2u);
     EXPECT_NE(movies[0].find("~swd2.swf | FWS | 8"), std::string::npos) << movies[0];
     EXPECT_EQ(movies[1].rfind("~swd2.dat | FWS | 8", 0), 0u) << movies[1];
     // The bridge movie's script carries the digits the form wrote over its marker.
-    const auto scripts = fieldsOf(lines, kOldPlayer, "script");
+    const auto scripts = fieldsOf(lines, kSecondFormPlayer, "script");
     ASSERT_FALSE(scripts.empty());
     EXPECT_EQ(scripts[0].substr(scripts[0].find(" | ")), " | 000001");
 
@@ -215,11 +213,14 @@ TEST(ProjectorRun, InitialiseAnswersWithThisMachinesValues) {
     HWND main = waitForWindow(child.id(), L"LYRPELL3WINDOW", L"main window", 30s);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(waitFor(
-        [&] { return !fieldsOf(readTranscript(transcript), kMainPlayer, "scriptdone").empty(); }, 30s));
+        [&] {
+            return !fieldsOf(readTranscript(transcript), kMainFormPlayer, "scriptdone").empty();
+        },
+        30s));
     PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(child.waitForExit(30s), 0u);
 
-    const auto answers = transcriptEvents(readTranscript(transcript), L"answer", kMainPlayer);
+    const auto answers = transcriptEvents(readTranscript(transcript), L"answer", kMainFormPlayer);
     ASSERT_EQ(answers.size(), 1u);
     wchar_t workDir[MAX_PATH] = {};
     GetFullPathNameW(work.path().c_str(), MAX_PATH, workDir, nullptr);

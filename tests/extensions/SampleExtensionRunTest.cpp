@@ -91,11 +91,9 @@ ProjectorRun runProjector(const payload::ProjectSettings& settings, bool sampleB
         run.exitCode = child.waitForExit(60s);
     }
     const auto lines = readTranscript(transcript);
-    // Player 1 is the kit's trial at start-up; the main form's is the next.
-    constexpr int kMainPlayer = 2;
-    for (const std::wstring& text : transcriptEvents(lines, L"answer", kMainPlayer))
+    for (const std::wstring& text : transcriptEvents(lines, L"answer", kMainFormPlayer))
         run.answers.push_back(text::wideToUtf8(text));
-    for (const std::wstring& text : transcriptEvents(lines, L"setvariable", kMainPlayer))
+    for (const std::wstring& text : transcriptEvents(lines, L"setvariable", kMainFormPlayer))
         run.variables.push_back(text::wideToUtf8(text));
     return run;
 }

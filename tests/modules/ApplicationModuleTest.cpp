@@ -207,7 +207,8 @@ TEST(ApplicationModule, EveryCommandInOneProjector) {
     session.phase({{"Application.restore", {}, ""}}, [&] {
         EXPECT_FALSE(IsZoomed(main));
         EXPECT_FALSE(IsIconic(main));
-        EXPECT_GE(countContaining(variablesSet(transcript, 1), L"AppRestore!}}v{}!Application"),
+        EXPECT_GE(countContaining(variablesSet(transcript, kMainFormPlayer),
+                                  L"AppRestore!}}v{}!Application"),
                   1u);
         windowedStyle = styleOf(main);
         windowedRect = rectOf(main);
@@ -263,26 +264,28 @@ TEST(ApplicationModule, EveryCommandInOneProjector) {
                   });
     // The minimise buttons: a second form goes alone; the events reach the main form.
     session.phase({{"Application.restore", {}, ""}}, [&] {
-        const auto before =
-            countContaining(variablesSet(transcript, 1), L"!}}v{}!AppMinimize!}}v{}!");
+        const auto before = countContaining(variablesSet(transcript, kMainFormPlayer),
+                                            L"!}}v{}!AppMinimize!}}v{}!");
         clickMinimizeButton(other);
         EXPECT_TRUE(waitFor([&] { return IsIconic(other) != FALSE; }, 10s));
         EXPECT_FALSE(IsIconic(main));
         EXPECT_TRUE(IsWindowVisible(main)) << "the main form stays where it was";
         EXPECT_TRUE(waitFor(
             [&] {
-                return countContaining(variablesSet(transcript, 1), L"!}}v{}!AppMinimize!}}v{}!") ==
-                       before + 1;
+                return countContaining(variablesSet(transcript, kMainFormPlayer),
+                                       L"!}}v{}!AppMinimize!}}v{}!") == before + 1;
             },
             10s));
-        EXPECT_EQ(countContaining(variablesSet(transcript, 2), L"!}}v{}!FormMinimize!}}v{}!"), 1u);
-        const auto mainBefore =
-            countContaining(variablesSet(transcript, 1), L"!}}v{}!FormMinimize!}}v{}!");
+        EXPECT_EQ(countContaining(variablesSet(transcript, kSecondFormPlayer),
+                                  L"!}}v{}!FormMinimize!}}v{}!"),
+                  1u);
+        const auto mainBefore = countContaining(variablesSet(transcript, kMainFormPlayer),
+                                                L"!}}v{}!FormMinimize!}}v{}!");
         clickMinimizeButton(main);
         EXPECT_TRUE(waitFor([&] { return IsIconic(main) != FALSE; }, 10s));
         EXPECT_TRUE(waitFor(
             [&] {
-                return countContaining(variablesSet(transcript, 1),
+                return countContaining(variablesSet(transcript, kMainFormPlayer),
                                        L"!}}v{}!FormMinimize!}}v{}!") == mainBefore + 1;
             },
             10s));
@@ -293,7 +296,7 @@ TEST(ApplicationModule, EveryCommandInOneProjector) {
                    {"Application.exitWithCode", {"7"}, ""}},
                   [&] {
                       EXPECT_TRUE(IsWindowVisible(main));
-                      const auto set = variablesSet(transcript, 1);
+                      const auto set = variablesSet(transcript, kMainFormPlayer);
                       EXPECT_EQ(countContaining(set, L"AppExit!}}v{}!Application"), 1u);
                       EXPECT_EQ(countContaining(set, L"FormClose!}}v{}!Application"), 1u);
                       // The run-time form ends its modal part: it hides itself.
@@ -337,7 +340,7 @@ TEST(ApplicationModule, EveryCommandInOneProjector) {
             waitFor([&] { return !IsWindow(box); }, 10s);
         }
     });
-    session.run(transcript, 1);
+    session.run(transcript, kMainFormPlayer);
     EXPECT_EQ(child.waitForExit(60s), 7u) << "the code recorded by exitWithCode";
     answerer.join();
 }

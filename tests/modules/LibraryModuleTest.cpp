@@ -79,7 +79,7 @@ TEST(LibraryModule, ExtractionCommandsInOneProjector) {
             child.id(), L"Error: couldn't locate runtime module: lyr.Application.Screensaver",
             60s));
     });
-    session.run(transcript, 1);
+    session.run(transcript, kMainFormPlayer);
     answerer.join();
     EXPECT_EQ(child.waitForExit(30s), 0u);
 

@@ -76,7 +76,7 @@ TEST(ScreensaverProgram, RunsFullScreenUntilTheMouseMoves) {
     EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
     EXPECT_NE(GetWindowLongPtrW(saver, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-    ASSERT_TRUE(waitFor([&] { return !answersOf(transcript, 1).empty(); }, 30s));
+    ASSERT_TRUE(waitFor([&] { return !answersOf(transcript, kMainFormPlayer).empty(); }, 30s));
     // The system reports the cursor of the input that has the foreground:
     // the screensaver's, once its window is in front.
     DWORD foregroundProcess = 0;
@@ -112,7 +112,7 @@ TEST(ScreensaverProgram, KeyPressEndsItWhenTheMovieSaysSo) {
     ASSERT_TRUE(child.started());
     HWND saver = waitForWindow(child.id(), L"LYRSCREENSAVERWINDOW", L"Saver", 30s);
     ASSERT_NE(saver, nullptr) << "no switch runs it like /s";
-    ASSERT_TRUE(waitFor([&] { return answersOf(transcript, 1).size() >= 2; }, 30s));
+    ASSERT_TRUE(waitFor([&] { return answersOf(transcript, kMainFormPlayer).size() >= 2; }, 30s));
     std::this_thread::sleep_for(700ms);
     moveMouseTo(100, 100);
     std::this_thread::sleep_for(200ms);

@@ -59,55 +59,67 @@ TEST(TimerModule, CountsRestartsStopsAndClosedForms) {
             {"Application.Timer.stop", {}, ""},
         },
         [&] {
-            EXPECT_TRUE(waitFor([&] { return tickCounts(transcript, 1, 1).size() >= 4; }, 20s));
-            EXPECT_TRUE(waitFor([&] { return tickCounts(transcript, 1, 3).size() >= 6; }, 20s))
+            EXPECT_TRUE(waitFor(
+                [&] { return tickCounts(transcript, kMainFormPlayer, 1).size() >= 4; }, 20s));
+            EXPECT_TRUE(waitFor(
+                [&] { return tickCounts(transcript, kMainFormPlayer, 3).size() >= 6; }, 20s))
                 << "False with a capital F is periodic";
             std::this_thread::sleep_for(400ms);
-            EXPECT_EQ(tickCounts(transcript, 1, 2), std::vector<int>{0}) << "one-shot: one tick";
-            EXPECT_TRUE(tickCounts(transcript, 1, 4).empty()) << "interval 0 never ticks";
-            EXPECT_TRUE(isCounting(tickCounts(transcript, 1, 1)));
-            EXPECT_TRUE(isCounting(tickCounts(transcript, 1, 3)));
+            EXPECT_EQ(tickCounts(transcript, kMainFormPlayer, 2), std::vector<int>{0})
+                << "one-shot: one tick";
+            EXPECT_TRUE(tickCounts(transcript, kMainFormPlayer, 4).empty())
+                << "interval 0 never ticks";
+            EXPECT_TRUE(isCounting(tickCounts(transcript, kMainFormPlayer, 1)));
+            EXPECT_TRUE(isCounting(tickCounts(transcript, kMainFormPlayer, 3)));
             // The legacy call goes with every record.
-            EXPECT_EQ(countContaining(variablesSet(transcript, 1), L"onAppTimer2!}}v{}!0"), 1u);
-            timer1BeforeRestart = tickCounts(transcript, 1, 1).size() + 4;
+            EXPECT_EQ(
+                countContaining(variablesSet(transcript, kMainFormPlayer), L"onAppTimer2!}}v{}!0"),
+                1u);
+            timer1BeforeRestart = tickCounts(transcript, kMainFormPlayer, 1).size() + 4;
 
             // Alt+F4 closes the second form for good while its timer runs.
-            const auto before = tickCounts(transcript, 2, 5);
+            const auto before = tickCounts(transcript, kSecondFormPlayer, 5);
             EXPECT_GE(before.size(), 3u);
             EXPECT_TRUE(isCounting(before));
             PostMessageW(closerWindow, WM_SYSKEYDOWN, VK_F4, 0x20000000);
             EXPECT_TRUE(waitFor([&] { return !IsWindow(closerWindow); }, 10s));
-            closedTicks = tickCounts(transcript, 2, 5).size();
+            closedTicks = tickCounts(transcript, kSecondFormPlayer, 5).size();
         });
-    session.phase(
-        {{"Application.Timer.start", {"1", "60", "true"}, ""},
-         {"Application.Timer.stop", {"3"}, ""}},
-        [&] {
-            EXPECT_TRUE(waitFor(
-                [&] { return tickCounts(transcript, 1, 1).size() >= timer1BeforeRestart; }, 20s));
-            // The restarted id counts from 0 again.
-            const auto counts = tickCounts(transcript, 1, 1);
-            size_t restart = 1;
-            while (restart < counts.size() && counts[restart] != 0)
-                ++restart;
-            ASSERT_LT(restart, counts.size()) << "no second count 0";
-            EXPECT_TRUE(isCounting(counts, restart));
-            timer3AtStop = tickCounts(transcript, 1, 3).size();
-            std::this_thread::sleep_for(500ms);
-            EXPECT_EQ(tickCounts(transcript, 1, 3).size(), timer3AtStop)
-                << "a stopped timer is silent";
-        });
+    session.phase({{"Application.Timer.start", {"1", "60", "true"}, ""},
+                   {"Application.Timer.stop", {"3"}, ""}},
+                  [&] {
+                      EXPECT_TRUE(waitFor(
+                          [&] {
+                              return tickCounts(transcript, kMainFormPlayer, 1).size() >=
+                                     timer1BeforeRestart;
+                          },
+                          20s));
+                      // The restarted id counts from 0 again.
+                      const auto counts = tickCounts(transcript, kMainFormPlayer, 1);
+                      size_t restart = 1;
+                      while (restart < counts.size() && counts[restart] != 0)
+                          ++restart;
+                      ASSERT_LT(restart, counts.size()) << "no second count 0";
+                      EXPECT_TRUE(isCounting(counts, restart));
+                      timer3AtStop = tickCounts(transcript, kMainFormPlayer, 3).size();
+                      std::this_thread::sleep_for(500ms);
+                      EXPECT_EQ(tickCounts(transcript, kMainFormPlayer, 3).size(), timer3AtStop)
+                          << "a stopped timer is silent";
+                  });
     session.phase(
         {{"Application.Timer.stopAll", {}, ""},
          {"Application.Timer.start", {"3", "40", "true"}, ""}},
         [&] {
-            const size_t timer1 = tickCounts(transcript, 1, 1).size();
+            const size_t timer1 = tickCounts(transcript, kMainFormPlayer, 1).size();
             EXPECT_TRUE(waitFor(
-                [&] { return tickCounts(transcript, 1, 3).size() >= timer3AtStop + 3; }, 20s));
-            const auto counts = tickCounts(transcript, 1, 3);
+                [&] {
+                    return tickCounts(transcript, kMainFormPlayer, 3).size() >= timer3AtStop + 3;
+                },
+                20s));
+            const auto counts = tickCounts(transcript, kMainFormPlayer, 3);
             EXPECT_TRUE(isCounting(counts, timer3AtStop))
                 << "a stopped id started again is a fresh timer";
-            EXPECT_EQ(tickCounts(transcript, 1, 1).size(), timer1) << "stopAll";
+            EXPECT_EQ(tickCounts(transcript, kMainFormPlayer, 1).size(), timer1) << "stopAll";
         });
     session.phase({{"Application.exit", {}, ""}});
 
@@ -131,11 +143,13 @@ TEST(TimerModule, CountsRestartsStopsAndClosedForms) {
     ASSERT_TRUE(child.started());
     ASSERT_NE(waitForWindow(child.id(), L"LYRPELL3WINDOW", L"main window", 30s), nullptr);
     closerWindow = waitForWindow(child.id(), L"LYRPELL3WINDOW", L"closer window", 30s);
-    session.run(transcript, 1);
+    session.run(transcript, kMainFormPlayer);
 
     EXPECT_EQ(child.waitForExit(30s), 0u);
-    EXPECT_EQ(tickCounts(transcript, 2, 5).size(), closedTicks) << "no tick after the form closed";
-    EXPECT_EQ(transcriptEvents(readTranscript(transcript), L"destroy", 2).size(), 1u);
+    EXPECT_EQ(tickCounts(transcript, kSecondFormPlayer, 5).size(), closedTicks)
+        << "no tick after the form closed";
+    EXPECT_EQ(transcriptEvents(readTranscript(transcript), L"destroy", kSecondFormPlayer).size(),
+              1u);
 }
 
 // Ten 1 ms periodic timers running when the application ends: it ends.

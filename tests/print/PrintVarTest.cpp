@@ -35,7 +35,7 @@ TEST(PrintVar, PrintsOnTheDefaultPrinterWithoutADialog) {
                        {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()}});
     ASSERT_TRUE(child.started());
     EXPECT_EQ(child.waitForExit(120s), 0u);
-    const auto answers = answersOf(transcript, 1);
+    const auto answers = answersOf(transcript, kMainFormPlayer);
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[1], answerText("")) << "printVar answers nothing";
 }
