@@ -110,7 +110,7 @@ TEST(KioskProjector, AProjectThatIsNoKioskHasNoKioskModule) {
         EXPECT_TRUE(answerRuntimeError(
             child.id(), L"Error: couldn't locate runtime module: lyr.Application.Kiosk", 60s));
     });
-    session.run(transcript, 1);
+    session.run(transcript, kMainFormPlayer);
     answerer.join();
     EXPECT_EQ(child.waitForExit(30s), 0u);
 }
@@ -144,7 +144,7 @@ TEST(KioskProjector, TheMoviesCommandsReachTheLibrary) {
         std::map<std::wstring, std::wstring>{{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()},
                                              {L"LYR_KIOSKLOCK_RECORD", record.wstring()}});
     ASSERT_TRUE(child->started());
-    session.run(transcript, 1);
+    session.run(transcript, kMainFormPlayer);
     EXPECT_EQ(child->waitForExit(30s), 0u);
     ASSERT_NE(form, nullptr);
 
@@ -218,7 +218,7 @@ TEST(KioskProjector, LocksDownWhileRunningAndLeavesNothingLocked) {
     ChildProcess child(dir / L"kiosk.exe", dir.path(), temp.path(),
                        {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()}});
     ASSERT_TRUE(child.started());
-    session.run(transcript, 1);
+    session.run(transcript, kMainFormPlayer);
     EXPECT_EQ(child.waitForExit(30s), 0u);
 
     EXPECT_TRUE(kiosklock::test::waitUntil([&] { return ShellStandIn::visible(shell.taskbar()); }));
