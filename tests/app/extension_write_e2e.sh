@@ -6,11 +6,12 @@
 # fails with an error instead of killing the process. The same projector
 # under no limit and under a limit above the size starts and ends with 0,
 # so the limit is what tells the cases apart.
-#   extension_write_e2e.sh <lyrpack.exe> <runtime.exe> <work folder> <wine-run.sh>
+#   extension_write_e2e.sh <lyrpack.exe> <runtime.exe> <player control> <work folder> <wine-run.sh>
 set -eu
-lyrpack=$1 runtime=$2 work=$3 winerun=$4
+lyrpack=$1 runtime=$2 control=$3 work=$4 winerun=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
+cp "$control" flash.ocx
 
 # 8 MB of zeros: larger than the small limit, far smaller than the large one.
 # (The limit counts 512-byte blocks in POSIX shells; 8192 blocks are 4 MB.)

@@ -7,11 +7,13 @@
 # the trace must name its main window exactly when the project asks. A
 # layered main window leaves the taskbar as a tool window instead (checked
 # in ProjectorRunTest), so it makes no such call.
-#   taskbar_button_e2e.sh <lyrpack.exe> <runtime.exe> <closewindow.exe> <work folder> <wine-run.sh>
+#   taskbar_button_e2e.sh <lyrpack.exe> <runtime.exe> <player control> <closewindow.exe>
+#                         <work folder> <wine-run.sh>
 set -eu
-lyrpack=$1 runtime=$2 closewindow=$3 work=$4 winerun=$5
+lyrpack=$1 runtime=$2 control=$3 closewindow=$4 work=$5 winerun=$6
 fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
+cp "$control" flash.ocx
 
 "$winerun" "$lyrpack" swf --width 200 --height 100 -o "Z:$work/movie.swf" >/dev/null ||
     fail "cannot write the movie"
