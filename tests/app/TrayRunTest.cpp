@@ -29,7 +29,7 @@ fs::path trayExtension() {
 // What the host set in the movie's "lyr.__callFunction", in order.
 std::vector<std::wstring> hostCalls(const fs::path& transcript) {
     std::vector<std::wstring> out;
-    for (const std::wstring& set : variablesSet(transcript, 1)) {
+    for (const std::wstring& set : variablesSet(transcript, kMainFormPlayer)) {
         const std::wstring prefix = L"lyr.__callFunction | ";
         if (set.rfind(prefix, 0) == 0)
             out.push_back(set.substr(prefix.size()));
@@ -191,7 +191,7 @@ TEST(TrayRun, IconMenuBalloonAndSplashEndReachTheMainMovie) {
     processId = child.id();
     main = waitForWindow(child.id(), L"LYRPELL3WINDOW", L"main window", 30s);
     ASSERT_NE(main, nullptr);
-    session.run(transcript, 1);
+    session.run(transcript, kMainFormPlayer);
     EXPECT_EQ(child.waitForExit(30s), 0u);
     // Wine also drops the icons of a window that is destroyed, so this shows
     // only that nothing is left; the removal itself is the tray's own test.
