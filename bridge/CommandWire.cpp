@@ -3,8 +3,11 @@
 #include "common/text/TextUtil.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <cwchar>
 #include <vector>
 
@@ -100,14 +103,25 @@ class EntrySequence {
     template <size_t... N> explicit EntrySequence(const Replacement (&... tables)[N]) {
         (append(tables, N), ...);
         oneScan_ = entries_.size() <= 64;
-        for (const Replacement& e : entries_) {
+        for (size_t e = 0; e < entries_.size() && oneScan_; ++e) {
             // Every entry's text is ASCII, or none takes the short road.
-            if (e.find.empty() || !allAscii(e.find) || !allAscii(e.replacement))
+            const Replacement& entry = entries_[e];
+            if (entry.find.empty() || !allAscii(entry.find) || !allAscii(entry.replacement)) {
                 oneScan_ = false;
-            else if (starts_.find(e.find[0]) == std::wstring::npos)
-                starts_.push_back(e.find[0]);
+                break;
+            }
+            const std::uint64_t bit = std::uint64_t{1} << e;
+            if (byFirst_[entry.find[0]] == 0)
+                addStart(entry.find[0]);
+            byFirst_[entry.find[0]] |= bit;
+            startSet_.add(entry.find[0]);
+            if (entry.find.size() == 1) {
+                for (std::uint64_t& mask : bySecond_)
+                    mask |= bit;
+            } else {
+                bySecond_[entry.find[1]] |= bit;
+            }
         }
-        oneScan_ = oneScan_ && !starts_.empty() && starts_.size() <= kMaxStarts;
         if (!oneScan_)
             return;
         // The pairs where an output of one entry shares a character with what a
@@ -158,10 +172,56 @@ class EntrySequence {
         size_t entry;
     };
     static constexpr size_t kMaxOccurrences = 64;
-    static constexpr size_t kMaxStarts = 8;
 
     void append(const Replacement* table, size_t count) {
-        entries_.insert(entries_.end(), table, table + count);
+        for (size_t i = 0; i < count; ++i)
+            entries_.push_back(table[i]);
+    }
+
+    void addStart(wchar_t c) {
+        const auto unit = static_cast<Unit>(c);
+        if (startCount_ == 0) {
+            // The free slots repeat a start.
+            for (Lanes& lanes : startLanes_)
+                lanes = Lanes{} + unit;
+        }
+        if (startCount_ < kStartSlots)
+            startLanes_[startCount_] = Lanes{} + unit;
+        ++startCount_;
+    }
+
+    // Whether any of the next kBlock characters starts an entry, tested a
+    // vector register at a time: most of a text is plain characters.
+    using Unit = std::conditional_t<sizeof(wchar_t) == 2, std::uint16_t, std::uint32_t>;
+    using Lanes = Unit __attribute__((vector_size(16)));
+    static constexpr size_t kLanes = 16 / sizeof(Unit);
+    static constexpr size_t kVectors = 4;
+    static constexpr size_t kBlock = kVectors * kLanes;
+
+    bool blockHasStart(const wchar_t* block) const {
+        Lanes hits{};
+        for (size_t v = 0; v < kVectors; ++v) {
+            Lanes lanes;
+            std::memcpy(&lanes, block + v * kLanes, sizeof lanes);
+            for (size_t k = 0; k < kStartSlots; ++k)
+                hits |= lanes == startLanes_[k];
+        }
+        std::uint64_t halves[2];
+        std::memcpy(halves, &hits, sizeof halves);
+        return (halves[0] | halves[1]) != 0;
+    }
+
+    // Moves `count` characters from `read` down to `write` and advances both;
+    // the short moves between escapes are not worth a library call.
+    static void moveLeft(wchar_t* text, size_t& write, size_t& read, size_t count) {
+        if (write != read && count < 16) {
+            for (size_t k = 0; k < count; ++k)
+                text[write + k] = text[read + k];
+        } else if (write != read) {
+            std::wmemmove(text + write, text + read, count);
+        }
+        write += count;
+        read += count;
     }
 
     static bool isAscii(wchar_t c) { return static_cast<std::uint32_t>(c) < 128; }
@@ -180,13 +240,17 @@ class EntrySequence {
 
     // Whether the text holds every character of the set that no output of
     // the entries that occurred supplies.
-    static bool holdsTheRest(std::wstring_view text, const CharSet& needed,
-                             const CharSet& supplied) {
+    // The scan has met every start character the text holds (`seen`); the
+    // text is searched only for the others.
+    bool holdsTheRest(std::wstring_view text, const CharSet& needed, const CharSet& supplied,
+                      const CharSet& seen) const {
         const std::uint64_t rest[2] = {needed.low & ~supplied.low, needed.high & ~supplied.high};
         for (unsigned half = 0; half < 2; ++half) {
             for (std::uint64_t bits = rest[half]; bits != 0; bits &= bits - 1) {
                 const auto c = static_cast<wchar_t>(64 * half + std::countr_zero(bits));
-                if (text.find(c) == std::wstring_view::npos)
+                const bool held =
+                    startSet_.has(c) ? seen.has(c) : text.find(c) != std::wstring_view::npos;
+                if (!held)
                     return false;
             }
         }
@@ -202,29 +266,32 @@ class EntrySequence {
         size_t coveredUntil = 0;
         const wchar_t* const data = text.data();
         const size_t size = text.size();
-        // The next place of each character an entry starts with, found with
-        // the library's (vectorised) character search.
-        size_t next[kMaxStarts];
-        const auto seek = [&](size_t k, size_t from) {
-            const wchar_t* hit =
-                from < size ? std::wmemchr(data + from, starts_[k], size - from) : nullptr;
-            next[k] = hit ? static_cast<size_t>(hit - data) : npos;
-        };
-        for (size_t k = 0; k < starts_.size(); ++k)
-            seek(k, 0);
-        for (;;) {
-            size_t k = 0;
-            for (size_t m = 1; m < starts_.size(); ++m)
-                if (next[m] < next[k])
-                    k = m;
-            const size_t i = next[k];
-            if (i == npos)
-                break;
-            seek(k, i + 1);
+        // One pass: blocks without a start character are skipped whole, the
+        // others looked at character by character (the texts are short and
+        // full of escapes, where a library search per hit costs more in calls
+        // than it saves).
+        CharSet seen; // the start characters met
+        const bool byBlocks = startCount_ <= kStartSlots;
+        size_t blockEnd = 0; // characters before it are looked at one by one
+        for (size_t i = 0; i < size; ++i) {
+            if (byBlocks && i >= blockEnd) {
+                while (size - i >= kBlock && !blockHasStart(data + i))
+                    i += kBlock;
+                if (i == size)
+                    break;
+                blockEnd = i + kBlock;
+            }
             const wchar_t c = data[i];
-            for (size_t e = 0; e < entries_.size(); ++e) {
+            if (!isAscii(c) || byFirst_[c] == 0)
+                continue;
+            seen.add(c);
+            const wchar_t second = i + 1 < size ? data[i + 1] : kNoCharacter;
+            std::uint64_t candidates =
+                byFirst_[c] & bySecond_[isAscii(second) ? second : kNoCharacter];
+            for (; candidates != 0; candidates &= candidates - 1) {
+                const auto e = static_cast<size_t>(std::countr_zero(candidates));
                 const std::wstring_view find = entries_[e].find;
-                if (find[0] != c || !matchesAt(text, i, find))
+                if (!matchesAt(text, i, find))
                     continue;
                 // Overlapping occurrences (or two entries at one place) depend on
                 // the order of the entries; so does a removal, which joins its
@@ -247,7 +314,7 @@ class EntrySequence {
                 supplied.addAll(outputs_[e]);
         for (const Hazard& h : hazards_)
             if ((occurred & (std::uint64_t{1} << h.entry)) &&
-                holdsTheRest(text, h.needed, supplied))
+                holdsTheRest(text, h.needed, supplied, seen))
                 return false;
 
         wchar_t* const out = text.data();
@@ -255,14 +322,12 @@ class EntrySequence {
         size_t read = found[0].at;
         for (size_t k = 0; k < count; ++k) {
             const Replacement& e = entries_[found[k].entry];
-            for (; read < found[k].at; ++read, ++write)
-                out[write] = out[read];
+            moveLeft(out, write, read, found[k].at - read);
             for (wchar_t r : e.replacement)
                 out[write++] = r;
-            read += e.find.size();
+            read = found[k].at + e.find.size();
         }
-        for (; read < size; ++read, ++write)
-            out[write] = out[read];
+        moveLeft(out, write, read, size - read);
         text.resize(write);
         return true;
     }
@@ -270,12 +335,27 @@ class EntrySequence {
     std::vector<Replacement> entries_;
     std::vector<CharSet> outputs_;
     std::vector<Hazard> hazards_;
-    std::wstring starts_; // the distinct first characters of the entries
+    // Per ASCII character, the entries whose text starts with it, and those
+    // whose second character it is (or that have none): a place is checked
+    // only against the entries both admit. The last slot stands for the end
+    // of the text and for any other character.
+    static constexpr wchar_t kNoCharacter = 128;
+    static constexpr size_t kStartSlots = 4;
+    Lanes startLanes_[kStartSlots] = {}; // each start in every lane
+    CharSet startSet_;
+    size_t startCount_ = 0;
+    std::uint64_t byFirst_[129] = {};
+    std::uint64_t bySecond_[129] = {};
     bool oneScan_ = true;
 };
 
+// The escaped quotes are dropped before the argument tables apply: the
+// removal leads each sequence of the argument pieces. A removal sends a text
+// the plain road, so the cutting below trims the quotes around a piece first.
+constexpr Replacement kQuoteRemoval[] = {{kEscapedQuote, L""}};
+
 const EntrySequence& pieceTable() {
-    static const EntrySequence sequence(kArgumentPieceTable);
+    static const EntrySequence sequence(kQuoteRemoval, kArgumentPieceTable);
     return sequence;
 }
 
@@ -285,37 +365,60 @@ const EntrySequence& unescapeTable() {
 }
 
 const EntrySequence& pieceAndUnescapeTables() {
-    static const EntrySequence sequence(kArgumentPieceTable, kArgumentUnescapeTable);
+    static const EntrySequence sequence(kQuoteRemoval, kArgumentPieceTable, kArgumentUnescapeTable);
     return sequence;
+}
+
+// Compared in place: a library call costs more than these few characters.
+bool quoteAt(std::wstring_view text, size_t at) {
+    if (text.size() - at < kEscapedQuote.size())
+        return false;
+    for (size_t k = 0; k < kEscapedQuote.size(); ++k)
+        if (text[at + k] != kEscapedQuote[k])
+            return false;
+    return true;
 }
 
 // The pieces of the arguments text after its marker, each decoded by `tables`.
 void cutArguments(std::wstring_view argumentsText, const EntrySequence& tables, ArgumentList& out) {
-    out.clear();
     size_t marker = argumentsText.find(kEscapedArgumentMarker);
     size_t markerSize = kEscapedArgumentMarker.size();
     if (marker == npos) {
         marker = argumentsText.find(kArgumentMarker);
         markerSize = kArgumentMarker.size();
     }
-    if (marker == npos)
+    if (marker == npos) {
+        out.clear();
         return;
+    }
 
     // Cut first, then drop the escaped quotes piece by piece: a quote entity
     // holds no comma, so no match can span two pieces and the result is the
-    // same as dropping them from the whole text first.
+    // same as dropping them from the whole text first. The quotes at either
+    // end of a piece are trimmed as it is copied out; they are matches of the
+    // removal as they stand (the entity cannot overlap itself) and the rest
+    // holds the same matches. The texts already in `out` are written over,
+    // so a list used again keeps its buffers.
     const std::wstring_view tail = argumentsText.substr(marker + markerSize);
-    out.reserve(static_cast<size_t>(std::count(tail.begin(), tail.end(), L',')) + 1);
+    size_t used = 0;
     size_t from = 0;
     for (;;) {
         const size_t comma = tail.find(L',', from);
-        std::wstring& piece = out.emplace_back(tail.substr(from, comma - from));
-        replaceAllInPlace(piece, kEscapedQuote, L"");
+        std::wstring_view source = tail.substr(from, comma - from);
+        while (quoteAt(source, 0))
+            source.remove_prefix(kEscapedQuote.size());
+        while (source.size() >= kEscapedQuote.size() &&
+               quoteAt(source, source.size() - kEscapedQuote.size()))
+            source.remove_suffix(kEscapedQuote.size());
+        std::wstring& piece = used < out.size() ? out[used] : out.emplace_back();
+        ++used;
+        piece.assign(source);
         tables.apply(piece);
         if (comma == npos)
             break;
         from = comma + 1;
     }
+    out.resize(used);
 }
 
 } // namespace
@@ -340,31 +443,46 @@ void unescapeArgument(std::wstring& argument) {
 namespace {
 
 // The result table's finds are single characters and no replacement holds one
-// of them, so one pass gives what the table applied entry by entry gives.
-const wchar_t* resultEscapeOf(wchar_t c) {
-    for (const Replacement& r : kResultEscapeTable)
-        if (r.find.size() == 1 && r.find[0] == c)
-            return r.replacement.data();
-    return nullptr;
+// of them, so one pass gives what the table applied entry by entry gives. Per
+// ASCII character, its replacement, or nothing.
+using ResultEscapes = std::array<std::wstring_view, 128>;
+
+const ResultEscapes& resultEscapes() {
+    static const ResultEscapes escapes = [] {
+        ResultEscapes table{};
+        for (const Replacement& r : kResultEscapeTable)
+            if (r.find.size() == 1 && static_cast<std::uint32_t>(r.find[0]) < table.size())
+                table[static_cast<size_t>(r.find[0])] = r.replacement;
+        return table;
+    }();
+    return escapes;
+}
+
+const std::wstring_view* escapeOf(const ResultEscapes& escapes, wchar_t c) {
+    const auto index = static_cast<std::uint32_t>(c);
+    return index < escapes.size() && !escapes[index].empty() ? &escapes[index] : nullptr;
 }
 
 size_t firstToEscape(std::wstring_view result) {
+    const ResultEscapes& escapes = resultEscapes();
     for (size_t i = 0; i < result.size(); ++i)
-        if (resultEscapeOf(result[i]) != nullptr)
+        if (escapeOf(escapes, result[i]) != nullptr)
             return i;
     return npos;
 }
 
 std::wstring escapeFrom(std::wstring_view result, size_t first) {
+    const ResultEscapes& escapes = resultEscapes();
     std::wstring out;
     out.reserve(result.size() + result.size() / 8 + 8);
-    out.append(result.substr(0, first));
+    size_t copied = 0;
     for (size_t i = first; i < result.size(); ++i) {
-        if (const wchar_t* escaped = resultEscapeOf(result[i]))
-            out.append(escaped);
-        else
-            out.push_back(result[i]);
+        if (const std::wstring_view* escaped = escapeOf(escapes, result[i])) {
+            out.append(result.substr(copied, i - copied)).append(*escaped);
+            copied = i + 1;
+        }
     }
+    out.append(result.substr(copied));
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "bridge/ValueCodec.h"
 #include "sdk/FormInterface.h"
 
+#include <deque>
 #include <exception>
 
 namespace lyr {
@@ -28,6 +29,52 @@ std::wstring probeText(std::int32_t value) {
         digits.insert(0, 6 - digits.size(), L'0');
     return negative ? L"-" + digits : digits;
 }
+
+// The argument lists of the commands running on this thread, kept between
+// commands so that their texts' buffers serve again. A command that a method
+// sends while it runs takes the next list (a deque never moves the lists
+// already handed out). A list that grew large is let go after its command.
+class ArgumentLists {
+  public:
+    class Use {
+      public:
+        explicit Use(ArgumentLists& lists) : lists_(lists), list_(lists.enter()) {}
+        ~Use() { lists_.leave(); }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        ArgumentList& list() { return list_; }
+
+      private:
+        ArgumentLists& lists_;
+        ArgumentList& list_;
+    };
+
+    static ArgumentLists& forThisThread() {
+        thread_local ArgumentLists lists;
+        return lists;
+    }
+
+  private:
+    static constexpr size_t kKeptCharacters = 64 * 1024;
+
+    ArgumentList& enter() {
+        if (depth_ == lists_.size())
+            lists_.emplace_back();
+        return lists_[depth_++];
+    }
+
+    void leave() {
+        ArgumentList& list = lists_[--depth_];
+        size_t kept = 0;
+        for (const std::wstring& argument : list)
+            kept += argument.capacity();
+        if (kept > kKeptCharacters)
+            ArgumentList().swap(list);
+    }
+
+    std::deque<ArgumentList> lists_;
+    size_t depth_ = 0;
+};
 
 } // namespace
 
@@ -130,20 +177,20 @@ std::wstring RuntimeRegistry::dispatchCommand(std::wstring_view name, std::wstri
     thread_local std::wstring line;
     line.assign(name).append(L"\n");
     trace_->trace(line);
-    return wire::takeEscapedResult(answerCommand(name, formIdText, argumentsText));
+    return answerCommand(name, formIdText, argumentsText);
 }
 
 std::wstring RuntimeRegistry::answerCommand(std::wstring_view name, std::wstring_view formIdText,
                                             std::wstring_view argumentsText) {
     if (name == kProbe) {
-        // Wraps instead of overflowing after 2^31 probes.
+        // Wraps instead of overflowing after 2^31 probes. Digits need no escaping.
         const auto count = static_cast<std::int32_t>(probeCounter_.fetch_add(1));
         return probeText(count);
     }
     if (name == kInitialise)
-        return apiDescription();
+        return wire::takeEscapedResult(apiDescription());
     if (name == kInitForms)
-        return formsList(TextUtil::toInt(formIdText));
+        return wire::takeEscapedResult(formsList(TextUtil::toInt(formIdText)));
     if (name == kInitPresets)
         return L"invalid";
     if (name == kFlash9Ready) {
@@ -184,7 +231,8 @@ std::wstring RuntimeRegistry::invokeModuleMethod(std::wstring_view name,
         return {};
     }
 
-    ArgumentList arguments;
+    ArgumentLists::Use use(ArgumentLists::forThisThread());
+    ArgumentList& arguments = use.list();
     wire::parseAndUnescapeArguments(argumentsText, arguments);
 
     FormInterface* form = findFormById(TextUtil::toInt(formIdText));
@@ -192,8 +240,9 @@ std::wstring RuntimeRegistry::invokeModuleMethod(std::wstring_view name,
         return {};
 
     try {
+        // Escaped straight from the method's own text: one copy, not two.
         const wchar_t* result = method->invoke(form, arguments);
-        return result != nullptr ? std::wstring(result) : std::wstring();
+        return result != nullptr ? wire::escapeResult(result) : std::wstring();
     } catch (...) {
         // A method (possibly from an extension file) that throws must not take
         // the window procedure down; the movie gets an empty result.

@@ -108,6 +108,7 @@ class RuntimeRegistry {
     void shutdown();
 
   private:
+    // Both answer with the text escaped for the player's return value.
     std::wstring answerCommand(std::wstring_view name, std::wstring_view formIdText,
                                std::wstring_view argumentsText);
     std::wstring invokeModuleMethod(std::wstring_view name, std::wstring_view formIdText,

@@ -179,10 +179,12 @@ TEST(CommandWireDecoding, AgreesWithPlainReplaceAllOnOverlappingEscapes) {
         L"@dq@",   L"@q@c@q@", L"@c@q@c@", L"@c@",    L"@q@",      L"@",
         L"c",      L"q",       L"\\",      L"\"",     L"&lt;",     L"&gt;",
         L"&l",     L"t;",      L"@amp@",   L"@am",    L"p@",       L",",
-        L"x",      L"<",       L">",       L"&",      L"<{pell}>", L"&lt;{pell}&gt;"};
+        L"x",      L"<",       L">",       L"&",      L"<{pell}>", L"&lt;{pell}&gt;",
+        L"\u00e9"};
     std::mt19937 random(20261215);
     std::uniform_int_distribution<size_t> pick(0, std::size(fragments) - 1);
     std::uniform_int_distribution<int> length(0, 14);
+    ArgumentList reused;
     for (int round = 0; round < 20000; ++round) {
         std::wstring text = round % 2 ? L"&lt;{pell}&gt;" : L"<{pell}>";
         for (int i = length(random); i > 0; --i)
@@ -192,7 +194,12 @@ TEST(CommandWireDecoding, AgreesWithPlainReplaceAllOnOverlappingEscapes) {
         parseArguments(text, arguments);
         for (auto& argument : arguments)
             unescapeArgument(argument);
-        ASSERT_EQ(arguments, decodedThePlainWay(text)) << text;
+        const std::vector<std::wstring> plain = decodedThePlainWay(text);
+        ASSERT_EQ(arguments, plain) << text;
+        // The one-step decoding, into a list that still holds the texts of
+        // the round before.
+        parseAndUnescapeArguments(text, reused);
+        ASSERT_EQ(reused, plain) << text;
         ASSERT_EQ(escapeResult(text), escapedThePlainWay(text)) << text;
         ASSERT_EQ(takeEscapedResult(std::wstring(text)), escapedThePlainWay(text)) << text;
     }

@@ -30,6 +30,27 @@ class NullResultMethod final : public ModuleMethod {
     std::wstring name() const override { return L"nothing"; }
 };
 
+// Sends a command of its own through the registry while it runs, then
+// answers its arguments as it still sees them.
+class NestingMethod final : public ModuleMethod {
+  public:
+    NestingMethod(RuntimeRegistry& registry, std::wstring innerRequest)
+        : registry_(registry), innerRequest_(std::move(innerRequest)) {}
+    const wchar_t* invoke(FormInterface*, const ArgumentList& arguments) override {
+        innerResult = registry_.handleExternalCall(innerRequest_);
+        std::wstring all;
+        for (const auto& argument : arguments)
+            all += argument + L"|";
+        return answer(all);
+    }
+    std::wstring name() const override { return L"nests"; }
+    std::wstring innerResult;
+
+  private:
+    RuntimeRegistry& registry_;
+    std::wstring innerRequest_;
+};
+
 // A registry with the module "lyr.Application" (methods echo, html, throws,
 // nothing) and the forms 0 "main" and 1 "second".
 class Dispatch : public ::testing::Test {
@@ -167,6 +188,26 @@ TEST_F(Dispatch, MethodsReceiveDecodedArgumentsAndAnswerEscaped) {
         EXPECT_EQ(echoCalls.arguments, c.received) << c.argumentsText;
         EXPECT_EQ(echoCalls.form, &secondForm) << c.argumentsText;
     }
+}
+
+TEST_F(Dispatch, ACommandSentWhileAMethodRunsLeavesItsArgumentsAlone) {
+    auto nesting = std::make_unique<NestingMethod>(
+        registry,
+        request(L"lyr.Application.echo", L"000000",
+                L"&lt;{pell}&gt;&quot;inner one&quot;,&quot;inner two&quot;,&quot;3&quot;"));
+    NestingMethod* method = nesting.get();
+    application.addMethod(std::move(nesting));
+    // Twice: the second run meets the lists the first one left behind.
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(call(L"lyr.Application.nests", L"000000",
+                       L"&lt;{pell}&gt;&quot;outer@co@one&quot;,&quot;outer two&quot;"),
+                  L"outer,one|outer two|");
+        EXPECT_EQ(method->innerResult, L"inner one");
+        EXPECT_EQ(echoCalls.arguments, (ArgumentList{L"inner one", L"inner two", L"3"}));
+    }
+    // A later command with fewer arguments sees only its own.
+    EXPECT_EQ(call(L"lyr.Application.echo", L"000000", L"&lt;{pell}&gt;&quot;solo&quot;"), L"solo");
+    EXPECT_EQ(echoCalls.arguments, ArgumentList{L"solo"});
 }
 
 TEST_F(Dispatch, ResultIsEscapedExceptForAmpersands) {
