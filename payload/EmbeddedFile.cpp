@@ -18,7 +18,7 @@ constexpr std::uint64_t kInflateSlack = 1024;
 
 std::optional<Bytes> StoredBlock::content(ScrambleVariant variant) const {
     try {
-        Bytes plain = stored_;
+        Bytes plain(stored_.begin(), stored_.end());
         scramble(plain, variant);
         return plain;
     } catch (const std::bad_alloc&) {
@@ -26,9 +26,9 @@ std::optional<Bytes> StoredBlock::content(ScrambleVariant variant) const {
     }
 }
 
-void StoredBlock::setContent(Bytes plain, ScrambleVariant variant) {
-    scramble(plain, variant);
-    stored_ = std::move(plain);
+void StoredBlock::setContent(std::span<const std::uint8_t> plain, ScrambleVariant variant) {
+    stored_.assign(plain.begin(), plain.end());
+    scramble(stored_, variant);
 }
 
 std::optional<std::uint8_t> StoredBlock::plainByte(std::size_t position,
@@ -49,13 +49,13 @@ bool StoredBlock::setPlainByte(std::size_t position, std::uint8_t value, Scrambl
     return true;
 }
 
-void PackedBlock::setStored(Bytes stored, std::int32_t plainSize) {
+void PackedBlock::setStored(StoredBytes stored, std::int32_t plainSize) {
     stored_ = std::move(stored);
     plainSize_ = plainSize;
 }
 
 void PackedBlock::clear() {
-    stored_ = Bytes();
+    stored_ = StoredBytes();
     plainSize_ = 0;
 }
 
@@ -68,7 +68,7 @@ std::optional<Bytes> PackedBlock::content(ScrambleVariant variant) const {
         return std::nullopt;
     }
     try {
-        Bytes packed = stored_;
+        Bytes packed(stored_.begin(), stored_.end());
         scramble(packed, variant);
         // Zero-filled, so a plain count larger than the inflated data hands
         // out zeros rather than whatever the heap held before.
@@ -95,9 +95,8 @@ bool PackedBlock::setContent(std::span<const std::uint8_t> plain, ScrambleVarian
                   Z_BEST_COMPRESSION) != Z_OK) {
         return false;
     }
-    packed.resize(packedLength);
-    scramble(packed, variant);
-    stored_ = std::move(packed);
+    stored_.assign(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packedLength));
+    scramble(stored_, variant);
     plainSize_ = static_cast<std::int32_t>(plain.size());
     return true;
 }

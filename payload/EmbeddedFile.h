@@ -3,6 +3,7 @@
 #pragma once
 
 #include "payload/Scramble.h"
+#include "payload/StoredBytes.h"
 #include "payload/WholeFile.h"
 
 #include <cstdint>
@@ -17,14 +18,14 @@ class StoredBlock {
   public:
     bool empty() const { return stored_.empty(); }
     std::size_t size() const { return stored_.size(); }
-    const Bytes& stored() const { return stored_; }
-    void setStored(Bytes stored) { stored_ = std::move(stored); }
-    void clear() { stored_ = Bytes(); }
+    std::span<const std::uint8_t> stored() const { return stored_; }
+    void setStored(StoredBytes stored) { stored_ = std::move(stored); }
+    void clear() { stored_ = StoredBytes(); }
 
     // Unscrambled copy; nothing only when memory runs out.
     std::optional<Bytes> content(ScrambleVariant variant) const;
-    // Takes plain bytes and keeps them scrambled.
-    void setContent(Bytes plain, ScrambleVariant variant);
+    // Keeps a scrambled copy of the plain bytes.
+    void setContent(std::span<const std::uint8_t> plain, ScrambleVariant variant);
 
     // One plain byte read or replaced in place, without unscrambling the
     // rest (block variants only). Nothing/false when `position` is past the end.
@@ -32,16 +33,16 @@ class StoredBlock {
     bool setPlainByte(std::size_t position, std::uint8_t value, ScrambleVariant variant);
 
   private:
-    Bytes stored_;
+    StoredBytes stored_;
 };
 
 // A scrambled zlib stream with the byte count it inflates to.
 class PackedBlock {
   public:
     bool empty() const { return stored_.empty(); }
-    const Bytes& stored() const { return stored_; }
+    std::span<const std::uint8_t> stored() const { return stored_; }
     std::int32_t plainSize() const { return plainSize_; }
-    void setStored(Bytes stored, std::int32_t plainSize);
+    void setStored(StoredBytes stored, std::int32_t plainSize);
     void clear();
 
     // Unscrambles and inflates; the result has exactly plainSize() bytes
@@ -54,7 +55,7 @@ class PackedBlock {
     bool setContent(std::span<const std::uint8_t> plain, ScrambleVariant variant);
 
   private:
-    Bytes stored_;
+    StoredBytes stored_;
     std::int32_t plainSize_ = 0;
 };
 
@@ -65,7 +66,9 @@ struct EmbeddedFile {
     StoredBlock block;
 
     std::optional<Bytes> content() const { return block.content(ScrambleVariant::File); }
-    void setContent(Bytes plain) { block.setContent(std::move(plain), ScrambleVariant::File); }
+    void setContent(std::span<const std::uint8_t> plain) {
+        block.setContent(plain, ScrambleVariant::File);
+    }
 };
 
 } // namespace lyr::payload

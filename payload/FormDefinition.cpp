@@ -28,7 +28,7 @@ bool FormDefinition::loadMovieFile(const std::filesystem::path& path) {
     if (!content) {
         return false;
     }
-    movie.setContent(std::move(*content), ScrambleVariant::Movie);
+    movie.setContent(*content, ScrambleVariant::Movie);
     return true;
 }
 

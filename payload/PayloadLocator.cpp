@@ -49,7 +49,7 @@ class RecordReader {
     void block(const char* name, StoredBlock& value, ScrambleVariant) {
         noteBlockOffset(name);
         field(name, [&] {
-            Bytes bytes;
+            StoredBytes bytes;
             if (!stream_.readBlock(bytes)) {
                 return false;
             }
@@ -60,7 +60,7 @@ class RecordReader {
     void packedBlock(const char* name, PackedBlock& value, ScrambleVariant) {
         noteBlockOffset(name);
         field(name, [&] {
-            Bytes bytes;
+            StoredBytes bytes;
             std::int32_t plainSize = 0;
             if (!stream_.readPackedBlock(bytes, plainSize)) {
                 return false;

@@ -216,45 +216,47 @@ bool PayloadStream::readCount(std::int32_t& count, std::uint64_t& at) {
     return true;
 }
 
-bool PayloadStream::readBlock(Bytes& value) {
-    std::int32_t count = 0;
-    std::uint64_t at = 0;
-    if (!readCount(count, at)) {
-        return false;
-    }
+// `count` bytes into a buffer made for them; an empty buffer for a count of
+// zero or less.
+template <class Buffer>
+bool PayloadStream::readCounted(std::int32_t count, std::uint64_t at, Buffer& value) {
     if (count <= 0) {
-        value = Bytes();
+        value = Buffer();
         return true;
     }
     try {
-        value.resize(static_cast<std::size_t>(count));
+        value = Buffer(static_cast<std::size_t>(count));
     } catch (const std::bad_alloc&) {
         return fail(at, "out of memory");
     }
     return readBytes(value.data(), value.size());
 }
 
-bool PayloadStream::readPackedBlock(Bytes& stored, std::int32_t& plainSize) {
+template <class Buffer> bool PayloadStream::readBlockInto(Buffer& value) {
     std::int32_t count = 0;
     std::uint64_t at = 0;
+    return readCount(count, at) && readCounted(count, at, value);
+}
+
+bool PayloadStream::readBlock(Bytes& value) {
+    return readBlockInto(value);
+}
+
+bool PayloadStream::readBlock(StoredBytes& value) {
+    return readBlockInto(value);
+}
+
+bool PayloadStream::readPackedBlock(StoredBytes& stored, std::int32_t& plainSize) {
+    std::int32_t count = 0;
     if (!readInt32(count) || !readInt32(plainSize)) {
         return false;
     }
-    at = position() - 8;
-    if (count <= 0) {
-        stored = Bytes();
-        return true;
-    }
-    if (static_cast<std::uint64_t>(count) > remaining()) {
+    const std::uint64_t at = position() - 8;
+    if (count > 0 && static_cast<std::uint64_t>(count) > remaining()) {
         return fail(at, "count " + std::to_string(count) + " exceeds the data, " +
                             bytesLeftText(remaining()));
     }
-    try {
-        stored.resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-        return fail(at, "out of memory");
-    }
-    return readBytes(stored.data(), stored.size());
+    return readCounted(count, at, stored);
 }
 
 bool PayloadStream::readText(std::wstring& value, bool unscramble) {

@@ -10,6 +10,7 @@
 // a damaged count fails the read instead of asking for gigabytes.
 #pragma once
 
+#include "payload/StoredBytes.h"
 #include "payload/WholeFile.h"
 
 #include <array>
@@ -94,8 +95,9 @@ class PayloadStream {
     // data written without it.
     bool readText(std::wstring& value, bool unscramble = true);
     bool readBlock(Bytes& value);
+    bool readBlock(StoredBytes& value);
     // A packed block: stored count, plain count, then the stored bytes.
-    bool readPackedBlock(Bytes& stored, std::int32_t& plainSize);
+    bool readPackedBlock(StoredBytes& stored, std::int32_t& plainSize);
 
     // Fails the stream unless `count` items of at least `minItemSize` bytes
     // each can still follow; `at` is where the count was stored.
@@ -111,6 +113,8 @@ class PayloadStream {
   private:
     bool fail(std::uint64_t at, std::string why);
     bool readCount(std::int32_t& count, std::uint64_t& at);
+    template <class Buffer> bool readBlockInto(Buffer& value);
+    template <class Buffer> bool readCounted(std::int32_t count, std::uint64_t at, Buffer& value);
 
     ByteSource& source_;
     bool failed_ = false;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -82,12 +83,11 @@ double millisSince(Clock::time_point start) {
 }
 
 // What any program would do to get the file into memory.
-std::size_t plainRead(const std::filesystem::path& path, Bytes& into) {
+std::size_t plainRead(const std::filesystem::path& path, std::uint8_t* into, std::size_t size) {
     const FilePtr f = openFile(path, "rb");
     std::size_t total = 0;
     while (f) {
-        const std::size_t n =
-            std::fread(into.data() + total, 1, std::min(into.size() - total, kMiB), f.get());
+        const std::size_t n = std::fread(into + total, 1, std::min(size - total, kMiB), f.get());
         total += n;
         if (n == 0) {
             break;
@@ -139,16 +139,18 @@ int main(int argc, char** argv) {
             loadMs.push_back(millisSince(start));
         }
         const auto start = Clock::now();
-        if (plainRead(path, buffer) != fileSize) {
+        if (plainRead(path, buffer.data(), buffer.size()) != fileSize) {
             std::fprintf(stderr, "short plain read\n");
             return 1;
         }
         readMs.push_back(millisSince(start));
 
-        // The same read into memory allocated for it, as a loader must.
+        // The same read into memory allocated for it and not zeroed, as a
+        // loader must: a block this large is always fresh pages from the
+        // system, as in a process that has just started.
         const auto freshStart = Clock::now();
-        Bytes fresh(fileSize);
-        if (plainRead(path, fresh) != fileSize) {
+        const std::unique_ptr<std::uint8_t[]> fresh(new std::uint8_t[fileSize]);
+        if (plainRead(path, fresh.get(), fileSize) != fileSize) {
             return 1;
         }
         freshReadMs.push_back(millisSince(freshStart));
@@ -173,11 +175,12 @@ int main(int argc, char** argv) {
                 payloadMiB, kRuns);
     std::printf("locate + read payload:   median %8.1f ms (first, cold process: %.1f ms)\n",
                 median(loadMs), firstLoadMs);
-    std::printf(
-        "plain sequential read:   median %8.1f ms into a reused buffer, %.1f ms into a new one\n",
-        median(readMs), median(freshReadMs));
-    std::printf("ratio payload/plain:     %.2f (reused buffer), %.2f (new buffer)\n",
-                median(loadMs) / median(readMs), median(loadMs) / median(freshReadMs));
+    std::printf("plain sequential read:   median %8.1f ms into a reused buffer, %.1f ms into new "
+                "memory\n",
+                median(readMs), median(freshReadMs));
+    std::printf("ratio payload/plain:     %.2f (median load / reused buffer), %.2f (first load, "
+                "cold / new memory)\n",
+                median(loadMs) / median(readMs), firstLoadMs / median(freshReadMs));
     std::printf("peak memory of the load: %.1f MiB = %.2f x payload size\n", growthMiB,
                 growthMiB / payloadMiB);
     std::printf("all contents unscrambled: %.1f MiB in %.1f ms\n",

@@ -26,7 +26,7 @@ Bytes deflated(const Bytes& plain) {
 PackedBlock packedFrom(Bytes zlibData, std::int32_t plainSize, ScrambleVariant variant) {
     scramble(zlibData, variant);
     PackedBlock block;
-    block.setStored(std::move(zlibData), plainSize);
+    block.setStored(StoredBytes(zlibData.begin(), zlibData.end()), plainSize);
     return block;
 }
 
@@ -80,7 +80,7 @@ TEST(StoredBlock, ContentIsUnscrambledAndStoredStaysScrambled) {
     const Bytes plain = test::patternBytes(777);
     StoredBlock block;
     block.setContent(plain, ScrambleVariant::File);
-    EXPECT_NE(block.stored(), plain);
+    EXPECT_NE(Bytes(block.stored().begin(), block.stored().end()), plain);
     EXPECT_EQ(block.content(ScrambleVariant::File), plain);
     EXPECT_EQ(block.content(ScrambleVariant::File), plain); // taking it changes nothing
 
@@ -114,7 +114,8 @@ TEST(FormDefinition, MovieFilesInAndOut) {
 
     FormDefinition form;
     ASSERT_TRUE(form.loadMovieFile(dir / "in.swf"));
-    EXPECT_NE(form.movie.stored(), movie); // held scrambled
+    const auto stored = form.movie.stored();
+    EXPECT_NE(Bytes(stored.begin(), stored.end()), movie); // held scrambled
     EXPECT_EQ(form.movieContent(), movie);
     ASSERT_TRUE(form.writeMovieToFile(dir / "out.swf"));
     EXPECT_EQ(readWholeFile(dir / "out.swf"), movie);
