@@ -132,16 +132,41 @@ class EntrySequence {
             outputs_.push_back(output);
             for (size_t j = i + 1; j < entries_.size(); ++j) {
                 const CharSet find = CharSet::of(entries_[j].find);
-                if (find.meets(output))
+                if (find.meets(output)) {
                     hazards_.push_back({i, find});
+                    hazardous_ |= std::uint64_t{1} << i;
+                }
             }
         }
     }
 
     void apply(std::wstring& text) const {
-        if (!applyInOneScan(text))
-            for (const Replacement& e : entries_)
-                replaceAllInPlace(text, e.find, e.replacement);
+        Occurrence found[kMaxOccurrences];
+        const size_t count = occurrences(text, found);
+        if (count == kNotInOneScan)
+            applyOneByOne(text);
+        else if (count > 0)
+            replaceInPlace(text, found, count);
+    }
+
+    // The same with the text copied out of `source` on the way.
+    void applyTo(std::wstring_view source, std::wstring& out) const {
+        Occurrence found[kMaxOccurrences];
+        const size_t count = occurrences(source, found);
+        if (count == kNotInOneScan || count == 0) {
+            out.assign(source);
+            if (count != 0)
+                applyOneByOne(out);
+            return;
+        }
+        out.clear();
+        size_t read = 0;
+        for (size_t k = 0; k < count; ++k) {
+            const Replacement& e = entries_[found[k].entry];
+            out.append(source.substr(read, found[k].at - read)).append(e.replacement);
+            read = found[k].at + e.find.size();
+        }
+        out.append(source.substr(read));
     }
 
   private:
@@ -172,6 +197,7 @@ class EntrySequence {
         size_t entry;
     };
     static constexpr size_t kMaxOccurrences = 64;
+    static constexpr size_t kNotInOneScan = npos;
 
     void append(const Replacement* table, size_t count) {
         for (size_t i = 0; i < count; ++i)
@@ -229,7 +255,7 @@ class EntrySequence {
         return std::all_of(text.begin(), text.end(), isAscii);
     }
 
-    static bool matchesAt(const std::wstring& text, size_t at, std::wstring_view find) {
+    static bool matchesAt(std::wstring_view text, size_t at, std::wstring_view find) {
         if (text.size() - at < find.size())
             return false;
         for (size_t k = 1; k < find.size(); ++k)
@@ -257,10 +283,12 @@ class EntrySequence {
         return true;
     }
 
-    bool applyInOneScan(std::wstring& text) const {
+    // Every occurrence of every entry in the text as it stands, in order, when
+    // replacing each where it stands gives what the entries applied one after
+    // another give; otherwise kNotInOneScan.
+    size_t occurrences(std::wstring_view text, Occurrence (&found)[kMaxOccurrences]) const {
         if (!oneScan_)
-            return false;
-        Occurrence found[kMaxOccurrences];
+            return kNotInOneScan;
         size_t count = 0;
         std::uint64_t occurred = 0; // one bit per entry
         size_t coveredUntil = 0;
@@ -298,25 +326,35 @@ class EntrySequence {
                 // neighbours; and the outputs need room in place.
                 if (i < coveredUntil || count == kMaxOccurrences ||
                     entries_[e].replacement.empty() || entries_[e].replacement.size() > find.size())
-                    return false;
+                    return kNotInOneScan;
                 found[count++] = {i, e};
                 occurred |= std::uint64_t{1} << e;
                 coveredUntil = i + find.size();
             }
         }
         if (count == 0)
-            return true;
+            return 0;
         // A later entry's new occurrence would need an output of an entry that
         // occurred and, for the rest, characters of the text or of outputs.
+        if ((occurred & hazardous_) == 0)
+            return count;
         CharSet supplied;
-        for (size_t e = 0; e < entries_.size(); ++e)
-            if (occurred & (std::uint64_t{1} << e))
-                supplied.addAll(outputs_[e]);
+        for (std::uint64_t bits = occurred; bits != 0; bits &= bits - 1)
+            supplied.addAll(outputs_[static_cast<size_t>(std::countr_zero(bits))]);
         for (const Hazard& h : hazards_)
             if ((occurred & (std::uint64_t{1} << h.entry)) &&
                 holdsTheRest(text, h.needed, supplied, seen))
-                return false;
+                return kNotInOneScan;
+        return count;
+    }
 
+    void applyOneByOne(std::wstring& text) const {
+        for (const Replacement& e : entries_)
+            replaceAllInPlace(text, e.find, e.replacement);
+    }
+
+    void replaceInPlace(std::wstring& text, const Occurrence* found, size_t count) const {
+        const size_t size = text.size();
         wchar_t* const out = text.data();
         size_t write = found[0].at;
         size_t read = found[0].at;
@@ -329,12 +367,12 @@ class EntrySequence {
         }
         moveLeft(out, write, read, size - read);
         text.resize(write);
-        return true;
     }
 
     std::vector<Replacement> entries_;
     std::vector<CharSet> outputs_;
     std::vector<Hazard> hazards_;
+    std::uint64_t hazardous_ = 0; // the entries some hazard starts from
     // Per ASCII character, the entries whose text starts with it, and those
     // whose second character it is (or that have none): a place is checked
     // only against the entries both admit. The last slot stands for the end
@@ -412,8 +450,7 @@ void cutArguments(std::wstring_view argumentsText, const EntrySequence& tables, 
             source.remove_suffix(kEscapedQuote.size());
         std::wstring& piece = used < out.size() ? out[used] : out.emplace_back();
         ++used;
-        piece.assign(source);
-        tables.apply(piece);
+        tables.applyTo(source, piece);
         if (comma == npos)
             break;
         from = comma + 1;
