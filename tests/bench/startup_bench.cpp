@@ -1,6 +1,7 @@
 // Start-up time of a packed projector, from process start to the first frame
 // of its main form, against a minimal Win32 program that opens one window:
 //   startup_bench <runtime.exe> <minimal_window.exe> [runs]
+// With 0 runs it only packs the projector and prints where it put it.
 // The projector is packed here: one form playing a scripted movie whose first
 // frame makes a call, so the player transcript marks that frame. The minimal
 // program's window is read from the window list. Prints the medians and
@@ -143,6 +144,11 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
+    if (runs == 0) {
+        // Packing only: the projector stays for a traced run of its own.
+        std::printf("%ls\n", projectorExe.c_str());
+        return 0;
+    }
     std::vector<double> projector, minimal;
     for (int i = 0; i < runs; ++i) {
         DeleteFileW(transcript.c_str());
