@@ -2,8 +2,8 @@
 // version 10 that goes through the handshake, and a version 7 movie started
 // through the bridge files. Judged by the player transcript, the workspace
 // while it runs, the exit code and what is left afterwards.
-#include "tests/app/ProcessHarness.h"
-#include "tests/app/ScriptedProject.h"
+#include "tests/support/ProcessHarness.h"
+#include "tests/support/ScriptedProject.h"
 
 #include "common/text/Utf.h"
 #include "tests/support/TranscriptReader.h"

@@ -2,7 +2,7 @@
 // runs), what the form's movie is told at its end, and the pictures it takes.
 #include "app/SplashWindow.h"
 #include "common/win/PictureBitmap.h"
-#include "tests/bridge/FakeForm.h"
+#include "tests/support/FakeForm.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/PngBytes.h"
 

@@ -1,7 +1,7 @@
 // Start-up of packed projectors: where the payload is found, the password
 // prompt, the exit codes, and what is left in the temporary folder.
 #include "common/text/Utf.h"
-#include "tests/app/ProcessHarness.h"
+#include "tests/support/ProcessHarness.h"
 #include "tools/swf/ScriptedMovie.h"
 
 #include <gtest/gtest.h>

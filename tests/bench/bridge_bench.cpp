@@ -7,7 +7,7 @@
 // long-request runs print the fitted complexity: it must stay linear.
 #include "sdk/RuntimeModule.h"
 #include "bridge/RuntimeRegistry.h"
-#include "tests/bridge/FakeForm.h"
+#include "tests/support/FakeForm.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 //
 // A Windows program, run by hand (it prints figures; it is not a test):
 //   build-forms/win64/wine-run.sh build-forms/win64/tests/forms/forms_external_call_bench.exe
-#include "../forms/TestFormsApp.h"
+#include "tests/support/TestFormsApp.h"
 
 #include "sdk/RuntimeModule.h"
 

@@ -7,7 +7,7 @@
 #include "bridge/RuntimeRegistry.h"
 #include "modules/timer/AppTimer.h"
 #include "modules/timer/TimerModule.h"
-#include "tests/bridge/FakeForm.h"
+#include "tests/support/FakeForm.h"
 
 #include <windows.h>
 

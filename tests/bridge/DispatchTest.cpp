@@ -1,5 +1,5 @@
 #include "BridgeFakes.h"
-#include "FakeForm.h"
+#include "tests/support/FakeForm.h"
 
 #include "bridge/RuntimeRegistry.h"
 

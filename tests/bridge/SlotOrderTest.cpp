@@ -3,7 +3,7 @@
 // table position from its member-function pointer, which the Itanium C++ ABI
 // (GCC and Clang, also for MinGW) encodes as 1 + the byte offset in the table.
 // The destructor takes two entries there, so slot n (n >= 1) is entry n + 1.
-#include "FakeForm.h"
+#include "tests/support/FakeForm.h"
 
 #include "sdk/ModuleMethod.h"
 #include "sdk/RuntimeModule.h"

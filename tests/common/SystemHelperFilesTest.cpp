@@ -1,5 +1,5 @@
 #include "common/SystemHelper.h"
-#include "tests/common/TempTree.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace lyr {
 namespace {
 
-using test::TempTree;
+using test::TempDir;
 
 std::vector<std::wstring> sorted(std::vector<std::wstring> names) {
     std::sort(names.begin(), names.end());
@@ -26,7 +26,7 @@ class FindFilesTest : public ::testing::Test {
         tree.dir(L"onlydirs");
         tree.dir(L"onlydirs\\d1");
     }
-    TempTree tree;
+    TempDir tree;
     SystemHelper& helper = SystemHelper::instance();
 };
 
@@ -44,7 +44,7 @@ TEST_F(FindFilesTest, ListsFilesOnlyWithoutFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern.begin(), c.pattern.end()));
-        auto found = helper.findFiles(tree.path(c.pattern));
+        auto found = helper.findFiles(tree.pathOf(c.pattern));
         ASSERT_TRUE(found.has_value());
         EXPECT_EQ(sorted(*found), sorted(c.expected));
     }
@@ -52,7 +52,7 @@ TEST_F(FindFilesTest, ListsFilesOnlyWithoutFolder) {
 
 TEST_F(FindFilesTest, PatternMatchingOnlyDirectoriesIsTrueAndEmpty) {
     for (const wchar_t* pattern : {L"onlydirs\\*", L"sub.lyd"}) {
-        auto found = helper.findFiles(tree.path(pattern));
+        auto found = helper.findFiles(tree.pathOf(pattern));
         ASSERT_TRUE(found.has_value()) << pattern;
         EXPECT_TRUE(found->empty()) << pattern;
     }
@@ -60,12 +60,12 @@ TEST_F(FindFilesTest, PatternMatchingOnlyDirectoriesIsTrueAndEmpty) {
 
 TEST_F(FindFilesTest, NoMatchOrMissingFolderIsFalse) {
     for (const wchar_t* pattern : {L"*.nothing", L"missing\\*.lyd", L"missing\\*"})
-        EXPECT_FALSE(helper.findFiles(tree.path(pattern)).has_value()) << pattern;
+        EXPECT_FALSE(helper.findFiles(tree.pathOf(pattern)).has_value()) << pattern;
 }
 
 class DeleteTreeTest : public ::testing::Test {
   protected:
-    TempTree tree;
+    TempDir tree;
     SystemHelper& helper = SystemHelper::instance();
 };
 
@@ -80,7 +80,7 @@ TEST_F(DeleteTreeTest, RemovesNestedTreeAndLeavesNeighboursAlone) {
     tree.file(L"workmate\\keep.dat");
     tree.file(L"work.dat");
 
-    EXPECT_TRUE(helper.deleteTree(tree.path(L"work")));
+    EXPECT_TRUE(helper.deleteTree(tree.pathOf(L"work")));
     EXPECT_FALSE(tree.exists(L"work"));
     EXPECT_TRUE(tree.exists(L"workmate\\keep.dat"));
     EXPECT_TRUE(tree.exists(L"work.dat"));
@@ -88,10 +88,10 @@ TEST_F(DeleteTreeTest, RemovesNestedTreeAndLeavesNeighboursAlone) {
 
 TEST_F(DeleteTreeTest, AcceptsTrailingBackslashDotsAndForwardSlashes) {
     const std::wstring paths[] = {
-        tree.path(L"t1\\"),
-        tree.path(L"t2\\x\\.."),
-        tree.path(L"t3\\."),
-        tree.path(L"t4"),
+        tree.pathOf(L"t1\\"),
+        tree.pathOf(L"t2\\x\\.."),
+        tree.pathOf(L"t3\\."),
+        tree.pathOf(L"t4"),
     };
     for (const wchar_t* name : {L"t1", L"t2", L"t3", L"t4"}) {
         tree.dir(name);
@@ -110,14 +110,14 @@ TEST_F(DeleteTreeTest, AcceptsTrailingBackslashDotsAndForwardSlashes) {
 
 TEST_F(DeleteTreeTest, DeletesASingleFile) {
     tree.file(L"lone.dat");
-    EXPECT_TRUE(helper.deleteTree(tree.path(L"lone.dat")));
+    EXPECT_TRUE(helper.deleteTree(tree.pathOf(L"lone.dat")));
     EXPECT_FALSE(tree.exists(L"lone.dat"));
 }
 
 TEST_F(DeleteTreeTest, MissingFolderDoesNothing) {
     tree.file(L"stay.dat");
-    EXPECT_FALSE(helper.deleteTree(tree.path(L"missing")));
-    EXPECT_FALSE(helper.deleteTree(tree.path(L"missing\\deeper")));
+    EXPECT_FALSE(helper.deleteTree(tree.pathOf(L"missing")));
+    EXPECT_FALSE(helper.deleteTree(tree.pathOf(L"missing\\deeper")));
     EXPECT_TRUE(tree.exists(L"stay.dat"));
 }
 
@@ -127,14 +127,14 @@ TEST_F(DeleteTreeTest, RefusesWildcardsAndRelativePaths) {
     tree.file(L"b.dat");
     wchar_t saved[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, saved);
-    SetCurrentDirectoryW(tree.root().c_str());
+    SetCurrentDirectoryW(tree.path().wstring().c_str());
 
     EXPECT_FALSE(helper.deleteTree(L"rel"));
     EXPECT_FALSE(helper.deleteTree(L".\\rel"));
     EXPECT_FALSE(helper.deleteTree(L"\\rel"));
     EXPECT_FALSE(helper.deleteTree(L""));
-    EXPECT_FALSE(helper.deleteTree(tree.path(L"*")));
-    EXPECT_FALSE(helper.deleteTree(tree.path(L"rel\\?.dat")));
+    EXPECT_FALSE(helper.deleteTree(tree.pathOf(L"*")));
+    EXPECT_FALSE(helper.deleteTree(tree.pathOf(L"rel\\?.dat")));
 
     SetCurrentDirectoryW(saved);
     EXPECT_TRUE(tree.exists(L"rel\\a.dat"));
@@ -182,13 +182,13 @@ TEST(DeletableFullPathTest, RootsAndTheirDisguisesAreRefused) {
 }
 
 TEST(SystemHelperFoldersTest, CurrentDirectoryFollowsTheProcess) {
-    TempTree tree;
+    TempDir tree;
     SystemHelper& helper = SystemHelper::instance();
     std::wstring saved = helper.currentDirectory();
     ASSERT_FALSE(saved.empty());
 
-    ASSERT_TRUE(SetCurrentDirectoryW(tree.root().c_str()));
-    EXPECT_EQ(helper.currentDirectory(), tree.root());
+    ASSERT_TRUE(SetCurrentDirectoryW(tree.path().wstring().c_str()));
+    EXPECT_EQ(helper.currentDirectory(), tree.path().wstring());
     // A drive root keeps its backslash.
     ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\"));
     EXPECT_EQ(helper.currentDirectory(), L"C:\\");

@@ -1,5 +1,5 @@
 #include "common/SystemHelper.h"
-#include "tests/common/DialogDriver.h"
+#include "tests/support/DialogDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace lyr::win {
@@ -42,14 +43,34 @@ class Bound {
 constexpr wchar_t kClass[] = L"LyrTestBoundWindow";
 
 UniqueHwnd makeWindow(Bound* object) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = windowProc<Bound, &Bound::attachTo, &Bound::onMessage>;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kClass;
-    RegisterClassExW(&wc); // "already exists" for every later window is fine
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    EXPECT_TRUE(registerWindowClass(instance, kClass,
+                                    windowProc<Bound, &Bound::attachTo, &Bound::onMessage>));
     return UniqueHwnd(CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr,
-                                      wc.hInstance, object));
+                                      instance, object));
+}
+
+TEST(WindowProcTest, ClassRegisteredOnceWithItsLook) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    constexpr wchar_t kLooked[] = L"LyrTestLookedWindow";
+    HCURSOR cross = LoadCursorW(nullptr, IDC_CROSS);
+    ASSERT_TRUE(
+        registerWindowClass(instance, kLooked, DefWindowProcW,
+                            {CS_HREDRAW | CS_DBLCLKS, nullptr, cross, windowColourBrush()}));
+    // A later registration of the run finds the class and leaves it as it was.
+    EXPECT_TRUE(registerWindowClass(instance, kLooked, DefWindowProcW));
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetClassInfoExW(instance, kLooked, &info));
+    EXPECT_EQ(info.style, static_cast<UINT>(CS_HREDRAW | CS_DBLCLKS));
+    EXPECT_EQ(info.hCursor, cross);
+    EXPECT_EQ(info.hbrBackground, windowColourBrush());
+    EXPECT_EQ(info.hIcon, nullptr);
+    UnregisterClassW(kLooked, instance);
+
+    // Class names are atoms of at most 255 characters.
+    const std::wstring tooLong(300, L'x');
+    EXPECT_FALSE(registerWindowClass(instance, tooLong.c_str(), DefWindowProcW));
 }
 
 TEST(WindowProcTest, BindsAtNcCreateAndLetsGoBeforeTheLastMessage) {

@@ -5,8 +5,8 @@
 #include "common/SystemHelper.h"
 #include "payload/ProjectSettings.h"
 #include "sdk/RuntimeModule.h"
-#include "tests/bridge/FakeForm.h"
-#include "tests/common/TempTree.h"
+#include "tests/support/FakeForm.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +35,17 @@ class ExtensionLoading : public ::testing::Test {
     // Copies a built library into the folder under `fileName`.
     void place(const std::wstring& library, const std::wstring& fileName) {
         ASSERT_TRUE(
-            CopyFileW(builtExtension(library).c_str(), folder.path(fileName).c_str(), FALSE))
+            CopyFileW(builtExtension(library).c_str(), folder.pathOf(fileName).c_str(), FALSE))
             << "copy " << std::string(library.begin(), library.end());
     }
     std::wstring call(const std::wstring& command) {
         return registry.dispatchCommand(command, L"0", L"");
     }
     bool loaded(const std::wstring& fileName) const {
-        return GetModuleHandleW(folder.path(fileName).c_str()) != nullptr;
+        return GetModuleHandleW(folder.pathOf(fileName).c_str()) != nullptr;
     }
 
-    TempTree folder;
+    TempDir folder;
     FakeForm form{0, L"main"};
     RuntimeRegistry registry;
 };
@@ -80,7 +80,7 @@ TEST_F(ExtensionLoading, AFolderLoadsCompletelyOrReportsFailure) {
     };
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TempTree scratch;
+        TempDir scratch;
         RuntimeRegistry local;
         local.setExtensionFiles(app::makeExtensionFiles());
         for (const auto& [library, fileName] : c.files) {
@@ -88,31 +88,32 @@ TEST_F(ExtensionLoading, AFolderLoadsCompletelyOrReportsFailure) {
                 scratch.file(fileName, "MZ but nothing more");
             else
                 ASSERT_TRUE(CopyFileW(builtExtension(library).c_str(),
-                                      scratch.path(fileName).c_str(), FALSE));
+                                      scratch.pathOf(fileName).c_str(), FALSE));
         }
-        EXPECT_EQ(local.loadExtensionsFrom(scratch.root()), c.loads);
+        EXPECT_EQ(local.loadExtensionsFrom(scratch.path().wstring()), c.loads);
         EXPECT_EQ(local.moduleNames(), c.modules);
         EXPECT_EQ(local.extensionLibraryCount(), c.libraries);
         EXPECT_EQ(local.pollThreadRunning(), c.loads) << "a poll thread only after a complete load";
         for (const auto& [library, fileName] : c.files)
-            EXPECT_EQ(GetModuleHandleW(scratch.path(fileName).c_str()) != nullptr, c.libraries > 0);
+            EXPECT_EQ(GetModuleHandleW(scratch.pathOf(fileName).c_str()) != nullptr,
+                      c.libraries > 0);
         local.shutdown();
         for (const auto& [library, fileName] : c.files)
-            EXPECT_EQ(GetModuleHandleW(scratch.path(fileName).c_str()), nullptr) << "unloaded";
+            EXPECT_EQ(GetModuleHandleW(scratch.pathOf(fileName).c_str()), nullptr) << "unloaded";
     }
 }
 
 TEST_F(ExtensionLoading, AMissingFolderLoadsNothing) {
-    EXPECT_FALSE(registry.loadExtensionsFrom(folder.path(L"absent")));
+    EXPECT_FALSE(registry.loadExtensionsFrom(folder.pathOf(L"absent")));
     EXPECT_FALSE(registry.pollThreadRunning());
 }
 
 TEST_F(ExtensionLoading, TheFirstLoadedOfTwoSameNamedModulesWins) {
     place(L"ext_two", L"a.lyd");
     place(L"ext_same", L"b.lyd");
-    ASSERT_TRUE(registry.loadExtensionsFrom(folder.root()));
+    ASSERT_TRUE(registry.loadExtensionsFrom(folder.path().wstring()));
     // The system's listing decides the order, not the names.
-    const auto listed = SystemHelper::instance().findFiles(folder.path(L"*.lyd"));
+    const auto listed = SystemHelper::instance().findFiles(folder.pathOf(L"*.lyd"));
     ASSERT_TRUE(listed.has_value());
     ASSERT_EQ(listed->size(), 2u);
     const std::wstring first = listed->front() == L"a.lyd" ? L"ext_two" : L"ext_same";
@@ -127,17 +128,17 @@ TEST_F(ExtensionLoading, ADirectoryNamedLikeAnExtensionIsSkipped) {
     folder.dir(L"0.lyd");
     place(L"ext_two", L"1.lyd");
     folder.file(L"readme.txt");
-    EXPECT_TRUE(registry.loadExtensionsFrom(folder.root()));
+    EXPECT_TRUE(registry.loadExtensionsFrom(folder.path().wstring()));
     EXPECT_EQ(registry.extensionLibraryCount(), 1u);
 }
 
 TEST_F(ExtensionLoading, AFailureKeepsWhatLoadedBeforeIt) {
     place(L"ext_two", L"0.lyd");
     place(L"ext_minus_one", L"1.lyd");
-    const auto listed = SystemHelper::instance().findFiles(folder.path(L"*.lyd"));
+    const auto listed = SystemHelper::instance().findFiles(folder.pathOf(L"*.lyd"));
     ASSERT_TRUE(listed.has_value());
     const bool goodFirst = listed->front() == L"0.lyd";
-    EXPECT_FALSE(registry.loadExtensionsFrom(folder.root()));
+    EXPECT_FALSE(registry.loadExtensionsFrom(folder.path().wstring()));
     EXPECT_FALSE(registry.pollThreadRunning());
     EXPECT_EQ(registry.extensionLibraryCount(), goodFirst ? 1u : 0u);
     EXPECT_EQ(call(L"lyr.Extensions.Test1.tag"), goodFirst ? L"ext_two" : L"");
@@ -145,7 +146,7 @@ TEST_F(ExtensionLoading, AFailureKeepsWhatLoadedBeforeIt) {
 
 TEST_F(ExtensionLoading, ModulesKnowTheRegistryAndTickOnceEnabled) {
     place(L"ext_two", L"0.lyd");
-    ASSERT_TRUE(registry.loadExtensionsFrom(folder.root()));
+    ASSERT_TRUE(registry.loadExtensionsFrom(folder.path().wstring()));
     EXPECT_EQ(registry.findModule(L"lyr.Extensions.Test1")->registry(), &registry);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(call(L"lyr.Extensions.Test1.ticks"), L"0") << "no tick before start-up finished";
@@ -158,7 +159,7 @@ TEST_F(ExtensionLoading, ModulesKnowTheRegistryAndTickOnceEnabled) {
 }
 
 TEST(ExtensionFilesWritten, TheTenthIsNine) {
-    TempTree scratch;
+    TempDir scratch;
     payload::ProjectSettings settings;
     for (int i = 0; i < 10; ++i) {
         payload::EmbeddedFile file;
@@ -166,7 +167,7 @@ TEST(ExtensionFilesWritten, TheTenthIsNine) {
         settings.extensionModules.push_back(std::move(file));
     }
     std::vector<std::wstring> written;
-    ASSERT_TRUE(settings.writeExtensionModules(scratch.root(), written));
+    ASSERT_TRUE(settings.writeExtensionModules(scratch.path().wstring(), written));
     ASSERT_EQ(written.size(), 10u);
     EXPECT_EQ(written.front(), L"0.lyd");
     EXPECT_EQ(written.back(), L"9.lyd");

@@ -1,7 +1,7 @@
 // The sample extension in packed projectors under Wine: carried in the
 // payload, kept beside the executable, or planted in the folder the
 // projector is started from (where no code is ever loaded from).
-#include "tests/app/ProcessHarness.h"
+#include "tests/support/ProcessHarness.h"
 
 #include "common/text/Utf.h"
 #include "tests/support/TranscriptReader.h"

@@ -1,6 +1,6 @@
 // Event texts as the movie receives them: every builder's two calls with the
 // exact function names, argument splits and record texts, on both routes.
-#include "../bridge/FakeForm.h"
+#include "tests/support/FakeForm.h"
 
 #include "bridge/events/EventBuilders.h"
 #include "bridge/events/EventRecord.h"

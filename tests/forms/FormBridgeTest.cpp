@@ -4,7 +4,7 @@
 // files, and files served under the working-folder prefix.
 #include "FormsTestSupport.h"
 
-#include "../common/DialogDriver.h"
+#include "tests/support/DialogDriver.h"
 
 #include "bridge/CommandWire.h"
 #include "forms/BridgeMovie.h"
@@ -198,11 +198,12 @@ TEST_F(FormsTest, WorkingFolderUrlsServeInsideFilesOnly) {
     folders.dir(L"sub");
     folders.file(L"sub\\deep.txt", "deeper");
     // A file beside the working folder, reachable by a parent step.
-    lyr::test::TempTree outside;
+    lyr::test::TempDir outside;
     outside.file(L"secret.txt", "secret");
-    app.currentDirectory_ = folders.root();
+    app.currentDirectory_ = folders.path().wstring();
     const std::wstring toOutside =
-        L"../" + outside.root().substr(outside.root().find_last_of(L'\\') + 1) + L"/secret.txt";
+        L"../" + outside.path().wstring().substr(outside.path().wstring().find_last_of(L'\\') + 1) +
+        L"/secret.txt";
 
     Form& form = makeForm(
         0, formDefinition(scriptedMovie(
@@ -244,14 +245,14 @@ TEST_F(FormsTest, ResourceHandlerStreamsWholeFilesFromTheStart) {
     } cases[] = {
         {L"http://workdir/big.bin", S_OK, big},
         {L"http://workdir/empty.bin", S_OK, ""},
-        {folders.path(L"big.bin"), S_OK, big}, // other URLs are paths as they are
+        {folders.pathOf(L"big.bin"), S_OK, big}, // other URLs are paths as they are
         {L"http://workdir/../big.bin", E_FAIL, ""},
-        {L"http://workdir/" + folders.path(L"big.bin"), E_FAIL, ""},
+        {L"http://workdir/" + folders.pathOf(L"big.bin"), E_FAIL, ""},
         {L"http://workdir/nothere.bin", E_FAIL, ""},
     };
     for (const Case& c : cases) {
         win::UniqueCom<IStream> stream;
-        EXPECT_EQ(openExternalResource(c.url, folders.root(), stream.put()), c.result)
+        EXPECT_EQ(openExternalResource(c.url, folders.path().wstring(), stream.put()), c.result)
             << text::wideToUtf8(c.url);
         if (c.result == S_OK) {
             ASSERT_TRUE(stream);

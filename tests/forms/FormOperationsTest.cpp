@@ -897,7 +897,7 @@ TEST_F(FormOpsTest, ShapedFormsAndShapesSetAtRunTime) {
     // Run time: a file, shifted, and cleared again.
     folders.file(L"shape.bmp", std::string(bmp.begin(), bmp.end()));
     Form& plain = makePlainForm(2);
-    plain.setShapeAt(L"10", L"20", folders.path(L"shape.bmp"));
+    plain.setShapeAt(L"10", L"20", folders.pathOf(L"shape.bmp"));
     EXPECT_TRUE(plain.flags() & FormFlag::Shaped);
     ASSERT_NE(GetWindowRgn(plain.window(), region.get()), ERROR);
     RECT box{};
@@ -907,7 +907,7 @@ TEST_F(FormOpsTest, ShapedFormsAndShapesSetAtRunTime) {
     plain.clearShape();
     EXPECT_FALSE(plain.flags() & FormFlag::Shaped);
     EXPECT_EQ(GetWindowRgn(plain.window(), region.get()), ERROR) << "no region any more";
-    plain.setShape(folders.path(L"missing.bmp"));
+    plain.setShape(folders.pathOf(L"missing.bmp"));
     EXPECT_FALSE(plain.flags() & FormFlag::Shaped);
 
     // A mask that is not a picture fails creation.
@@ -1152,7 +1152,7 @@ TEST_F(FormOpsTest, RunTimeFormsUseIdsAndNamesAsTheAppDoes) {
     const auto movie = scriptedMovie(10, {});
     folders.file(L"extra.swf", std::string(movie.begin(), movie.end()));
 
-    RuntimeFormRequest request{L"extra", folders.path(L"extra.swf"), 40, 50, 320, 200, L"tool"};
+    RuntimeFormRequest request{L"extra", folders.pathOf(L"extra.swf"), 40, 50, 320, 200, L"tool"};
     ASSERT_TRUE(createFormAtRunTime(app, forms, request));
     Form* extra = forms.find(1);
     ASSERT_TRUE(extra);
@@ -1168,7 +1168,7 @@ TEST_F(FormOpsTest, RunTimeFormsUseIdsAndNamesAsTheAppDoes) {
     EXPECT_FALSE(createFormAtRunTime(app, forms, request));
     // An unreadable movie uses an id up and leaves nothing behind.
     request.name = L"broken";
-    request.moviePath = folders.path(L"missing.swf");
+    request.moviePath = folders.pathOf(L"missing.swf");
     EXPECT_FALSE(createFormAtRunTime(app, forms, request));
     EXPECT_EQ(forms.forms().size(), 2u);
     EXPECT_EQ(forms.takeNextId(), 3);
@@ -1177,7 +1177,7 @@ TEST_F(FormOpsTest, RunTimeFormsUseIdsAndNamesAsTheAppDoes) {
     // window made: it is taken out of the list and the registry again.
     folders.file(L"short.swf", "FW");
     request.name = L"short";
-    request.moviePath = folders.path(L"short.swf");
+    request.moviePath = folders.pathOf(L"short.swf");
     EXPECT_FALSE(createFormAtRunTime(app, forms, request));
     EXPECT_EQ(forms.forms().size(), 2u);
     EXPECT_EQ(forms.find(4), nullptr);

@@ -2,9 +2,9 @@
 // application double (TestFormsApp.h) and the texts the movie is expected to receive.
 #pragma once
 
-#include "TestFormsApp.h"
+#include "tests/support/TestFormsApp.h"
 
-#include "../common/TempTree.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@ class FormsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         registerFormClass();
-        app.currentDirectory_ = folders.root();
+        app.currentDirectory_ = folders.path().wstring();
         folders.dir(L"work");
-        app.workspace_ = folders.path(L"work");
+        app.workspace_ = folders.pathOf(L"work");
         app.bridge_ = testBridgeMovie();
         transcript.clear();
     }
@@ -52,7 +52,7 @@ class FormsTest : public ::testing::Test {
         pump();
     }
 
-    lyr::test::TempTree folders;
+    lyr::test::TempDir folders;
     TestFormsApp app;
     FormList forms;
     bool created = false;

@@ -6,7 +6,7 @@
 #include "sdk/RuntimeModule.h"
 #include "bridge/RuntimeRegistry.h"
 #include "common/text/Utf.h"
-#include "tests/bridge/FakeForm.h"
+#include "tests/support/FakeForm.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // the workspace and bound, or refused for every fault of image or workspace.
 #include "modules/kiosk/KioskLibrary.h"
 #include "payload/WholeFile.h"
-#include "tests/common/TempTree.h"
+#include "tests/support/TempDir.h"
 #include "tests/kiosk/KioskTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace lyr::test {
 namespace {
 
 TEST(KioskLibraryPreparation, FailsForEveryFaultOfTheImageOrTheWorkspace) {
-    TempTree folders;
+    TempDir folders;
     folders.dir(L"work");
     const payload::Bytes good = recordingLibrary();
     ASSERT_FALSE(good.empty());
@@ -24,13 +24,14 @@ TEST(KioskLibraryPreparation, FailsForEveryFaultOfTheImageOrTheWorkspace) {
         bool prepared;
     };
     const Case cases[] = {
-        {"the library", good, folders.path(L"work"), true},
-        {"no resource", {}, folders.path(L"work"), false},
-        {"not a library", payload::Bytes(64, 'x'), folders.path(L"work"), false},
-        {"no workspace to write to", good, folders.path(L"missing"), false},
-        {"without wlVersion", withoutExport(good, "wlVersion"), folders.path(L"work"), false},
-        {"without wlDisableKey", withoutExport(good, "wlDisableKey"), folders.path(L"work"), false},
-        {"without wlExit", withoutExport(good, "wlExit"), folders.path(L"work"), false},
+        {"the library", good, folders.pathOf(L"work"), true},
+        {"no resource", {}, folders.pathOf(L"work"), false},
+        {"not a library", payload::Bytes(64, 'x'), folders.pathOf(L"work"), false},
+        {"no workspace to write to", good, folders.pathOf(L"missing"), false},
+        {"without wlVersion", withoutExport(good, "wlVersion"), folders.pathOf(L"work"), false},
+        {"without wlDisableKey", withoutExport(good, "wlDisableKey"), folders.pathOf(L"work"),
+         false},
+        {"without wlExit", withoutExport(good, "wlExit"), folders.pathOf(L"work"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,7 +42,7 @@ TEST(KioskLibraryPreparation, FailsForEveryFaultOfTheImageOrTheWorkspace) {
             EXPECT_TRUE(folders.exists(L"work\\dwlGina2.dll"));
         }
         library.unload();
-        DeleteFileW(folders.path(L"work\\dwlGina2.dll").c_str());
+        DeleteFileW(folders.pathOf(L"work\\dwlGina2.dll").c_str());
     }
 }
 

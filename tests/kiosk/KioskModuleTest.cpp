@@ -3,8 +3,8 @@
 #include "modules/kiosk/KioskLibrary.h"
 #include "modules/kiosk/KioskModule.h"
 #include "payload/WholeFile.h"
-#include "tests/bridge/FakeForm.h"
-#include "tests/common/TempTree.h"
+#include "tests/support/FakeForm.h"
+#include "tests/support/TempDir.h"
 #include "tests/kiosk/KioskTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ class KioskModuleTest : public ::testing::Test {
   protected:
     void SetUp() override {
         folders.dir(L"work");
-        record = folders.path(L"calls.txt");
+        record = folders.pathOf(L"calls.txt");
         SetEnvironmentVariableW(L"LYR_KIOSKLOCK_RECORD", record.c_str());
     }
     void TearDown() override {
@@ -56,17 +56,17 @@ class KioskModuleTest : public ::testing::Test {
         return lines;
     }
 
-    TempTree folders;
+    TempDir folders;
     std::wstring record;
     WindowedForm form;
     modules::KioskLibrary library;
     modules::KioskModule module{[this]() -> const kiosklock::Binding* {
                                     return library.prepare(recordingLibrary(),
-                                                           folders.path(L"work"))
+                                                           folders.pathOf(L"work"))
                                                ? library.entryPoints()
                                                : nullptr;
                                 },
-                                folders.path(L"work")};
+                                folders.pathOf(L"work")};
 };
 
 // In the order a movie might call them: the Ctrl+Alt+Del and login-screen
@@ -180,28 +180,28 @@ int WINAPI observedInstall(int code) {
 }
 
 TEST(KioskModuleLoginScreen, IsInstalledFromTheLibraryFolder) {
-    TempTree folders;
+    TempDir folders;
     folders.dir(L"work");
     folders.dir(L"elsewhere");
-    const std::wstring libraryPath = folders.path(L"work\\dwlGina2.dll");
+    const std::wstring libraryPath = folders.pathOf(L"work\\dwlGina2.dll");
     ASSERT_TRUE(payload::writeWholeFile(libraryPath, recordingLibrary()));
     kiosklock::Binding lock;
     ASSERT_TRUE(lock.load(libraryPath));
     g_install = lock.wlInstallGina;
     lock.wlInstallGina = observedInstall;
-    modules::KioskModule module([&lock] { return &lock; }, folders.path(L"work"));
+    modules::KioskModule module([&lock] { return &lock; }, folders.pathOf(L"work"));
     ASSERT_TRUE(module.init());
 
-    ASSERT_TRUE(SetCurrentDirectoryW(folders.path(L"elsewhere").c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW(folders.pathOf(L"elsewhere").c_str()));
     WindowedForm form;
     EXPECT_STREQ(module.findMethod(L"installLoginScreen")->invoke(&form, {}), L"");
-    EXPECT_EQ(g_folderDuringInstall, folders.path(L"work"));
+    EXPECT_EQ(g_folderDuringInstall, folders.pathOf(L"work"));
     wchar_t current[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, current);
-    EXPECT_EQ(std::wstring(current), folders.path(L"elsewhere"));
+    EXPECT_EQ(std::wstring(current), folders.pathOf(L"elsewhere"));
     EXPECT_EQ(lock.wlIsGinaInstalled(), 1);
 
-    SetCurrentDirectoryW(folders.root().c_str());
+    SetCurrentDirectoryW(folders.path().wstring().c_str());
     module.releaseMethods();
     lock.unload();
 }

@@ -4,7 +4,7 @@
 // program runs and leaves nothing locked once it has ended.
 #include "tests/kiosk/KioskTestSupport.h"
 #include "tests/kiosklock/LockTestSupport.h"
-#include "tests/modules/CommandSession.h"
+#include "tests/support/CommandSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Application module in a packed projector under Wine: one process, one
 // scripted movie calling every command, the effects read from outside.
-#include "tests/modules/CommandSession.h"
+#include "tests/support/CommandSession.h"
 
 #include "common/text/Utf.h"
 

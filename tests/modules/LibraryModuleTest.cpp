@@ -1,7 +1,7 @@
 // The Library module in a packed projector under Wine: where the library
 // files land, what extractToVar answers, and names that would leave their
 // folder.
-#include "tests/modules/CommandSession.h"
+#include "tests/support/CommandSession.h"
 
 #include "common/text/Utf.h"
 

@@ -1,6 +1,6 @@
 #include "modules/ModuleConventions.h"
 
-#include "tests/bridge/FakeForm.h"
+#include "tests/support/FakeForm.h"
 
 #include <gtest/gtest.h>
 

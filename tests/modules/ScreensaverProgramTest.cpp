@@ -1,7 +1,7 @@
 // A screensaver project packed as a .scr program under Wine: the switches
 // /s, /p <window> and /c, and the Screensaver module's choice of what input
 // ends it.
-#include "tests/modules/CommandSession.h"
+#include "tests/support/CommandSession.h"
 
 #include <gtest/gtest.h>
 

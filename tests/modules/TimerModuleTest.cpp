@@ -1,7 +1,7 @@
 // The Timer module in packed projectors under Wine: tick counts, one-shot and
 // periodic timers, restarts, stops, a closed form, and shutdown with fast
 // timers running.
-#include "tests/modules/CommandSession.h"
+#include "tests/support/CommandSession.h"
 
 #include <gtest/gtest.h>
 

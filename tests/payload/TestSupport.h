@@ -2,40 +2,16 @@
 #pragma once
 
 #include "payload/WholeFile.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
-#include <random>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace lyr::test {
 
 using payload::Bytes;
-
-// A fresh folder under the temporary directory, removed with its content.
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("lyr-test-" + std::to_string(random()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 inline Bytes bytesOf(std::string_view s) {
     return Bytes(s.begin(), s.end());

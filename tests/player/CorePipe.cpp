@@ -13,7 +13,7 @@
 #include "common/text/Utf.h"
 #include "sdk/ModuleMethod.h"
 #include "sdk/RuntimeModule.h"
-#include "tests/bridge/FakeForm.h"
+#include "tests/support/FakeForm.h"
 
 #include <nlohmann/json.hpp>
 

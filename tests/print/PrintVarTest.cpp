@@ -1,9 +1,9 @@
 // printVar on the default printer, without a dialog: a packed projector
 // prints three lines and ends. run.sh makes a real print queue the default
 // printer before this runs and reads the printed page back afterwards.
-#include "tests/app/ProcessHarness.h"
-#include "tests/app/ScriptedProject.h"
-#include "tests/modules/CommandSession.h"
+#include "tests/support/ProcessHarness.h"
+#include "tests/support/ScriptedProject.h"
+#include "tests/support/CommandSession.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "common/win/UniqueHandle.h"
 #include "payload/ProjectSettings.h"
 #include "tests/support/StandInControl.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/WindowDriving.h"
 
 #include <windows.h>
@@ -22,22 +23,6 @@ namespace fs = std::filesystem;
 
 // The runtime executable of this build.
 fs::path runtimeExecutable();
-
-// A fresh directory under the temporary folder, removed with its contents.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::wstring& name) const { return path_ / name; }
-    // Every entry below the directory, relative, sorted.
-    std::vector<std::wstring> entries() const;
-
-  private:
-    fs::path path_;
-};
 
 // Transcript numbers of a packed projector's stand-in players, in the order
 // they are made: the kit's trial player at start-up, then the forms' players.

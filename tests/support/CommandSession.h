@@ -3,8 +3,8 @@
 // checks what the commands did from outside, then opens the gate.
 #pragma once
 
-#include "tests/app/ProcessHarness.h"
-#include "tests/app/ScriptedProject.h"
+#include "tests/support/ProcessHarness.h"
+#include "tests/support/ScriptedProject.h"
 #include "tests/support/TranscriptReader.h"
 
 #include <gtest/gtest.h>

@@ -14,10 +14,19 @@
 
 namespace lyr::test {
 
-// A scripted movie of 320x240 at 24 frames a second.
+// How fast and how long a scripted movie plays.
+struct MoviePace {
+    std::uint16_t frameRate = 24;
+    std::uint16_t frames = 2;
+};
+// Movies of packed projectors play by themselves at the default pace; the
+// form tests step theirs by hand through a slower, longer movie.
+inline constexpr MoviePace kSteppedPace{12, 4};
+
+// A scripted movie of 320x240.
 inline std::vector<std::uint8_t> scriptedMovie(std::uint8_t version,
                                                std::vector<swf::ScriptAction> actions,
-                                               std::string formId = "000000") {
+                                               std::string formId = "000000", MoviePace pace = {}) {
     swf::MovieScript script;
     script.formId = std::move(formId);
     script.actions = std::move(actions);
@@ -25,8 +34,8 @@ inline std::vector<std::uint8_t> scriptedMovie(std::uint8_t version,
     params.header.version = version;
     params.header.width = 320;
     params.header.height = 240;
-    params.header.frameRate = 24;
-    params.frames = 2;
+    params.header.frameRate = pace.frameRate;
+    params.frames = pace.frames;
     std::string bytes = swf::writeScriptedMovie(params, script);
     return {bytes.begin(), bytes.end()};
 }

@@ -1,4 +1,4 @@
-#include "tests/modules/CommandSession.h"
+#include "tests/support/CommandSession.h"
 
 #include "common/text/Utf.h"
 

@@ -3,6 +3,7 @@
 // definitions, and the stand-in's transcript read back as lines.
 #pragma once
 
+#include "tests/support/ScriptedProject.h"
 #include "tests/support/TranscriptReader.h"
 #include "bridge/RuntimeRegistry.h"
 #include "common/SystemHelper.h"
@@ -168,24 +169,12 @@ class TranscriptFile {
     std::wstring path_;
 };
 
-inline std::vector<std::uint8_t> toBytes(const std::string& text) {
-    return {text.begin(), text.end()};
-}
-
 // A scripted movie of that version; actions run when the test steps frames.
 inline std::vector<std::uint8_t> scriptedMovie(std::uint8_t version,
                                                std::vector<swf::ScriptAction> actions,
                                                std::string formId = "000000") {
-    swf::MovieScript script;
-    script.formId = std::move(formId);
-    script.actions = std::move(actions);
-    swf::ScriptedMovieSpec params;
-    params.header.version = version;
-    params.header.width = 320;
-    params.header.height = 240;
-    params.header.frameRate = 12;
-    params.frames = 4;
-    return toBytes(swf::writeScriptedMovie(params, script));
+    return lyr::test::scriptedMovie(version, std::move(actions), std::move(formId),
+                                    lyr::test::kSteppedPace);
 }
 
 // The bridge movie of the tests: version 8, its script carries the id marker
@@ -226,19 +215,9 @@ inline void pump() {
 }
 
 inline void registerFormClass() {
-    static bool done = false;
-    if (done)
-        return;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = formWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = kFormWindowClass;
-    RegisterClassExW(&wc);
-    done = true;
+    win::registerWindowClass(GetModuleHandleW(nullptr), kFormWindowClass, formWindowProc,
+                             {CS_HREDRAW | CS_VREDRAW, nullptr, LoadCursorW(nullptr, IDC_ARROW),
+                              win::windowColourBrush()});
 }
 
 } // namespace lyr::forms::test

@@ -1,4 +1,4 @@
-#include "tests/app/ProcessHarness.h"
+#include "tests/support/ProcessHarness.h"
 
 #include "tools/packer/PayloadWriter.h"
 
@@ -12,35 +12,6 @@ namespace lyr::test {
 
 fs::path runtimeExecutable() {
     return buildTreeFile(LYR_RUNTIME_EXE);
-}
-
-TempDir::TempDir() {
-    static int counter = 0;
-    fs::path base = fs::temp_directory_path();
-    for (;;) {
-        path_ = base / (L"lyrtest" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                        std::to_wstring(++counter));
-        std::error_code ec;
-        if (fs::create_directory(path_, ec)) {
-            break;
-        }
-    }
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
-std::vector<std::wstring> TempDir::entries() const {
-    std::vector<std::wstring> out;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::end(it);
-         it.increment(ec)) {
-        out.push_back(fs::relative(it->path(), path_).wstring());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 std::vector<std::uint8_t> payloadOf(const payload::ProjectSettings& settings) {
