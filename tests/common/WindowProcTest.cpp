@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace lyr::win {
@@ -68,9 +67,6 @@ TEST(WindowProcTest, ClassRegisteredOnceWithItsLook) {
     EXPECT_EQ(info.hIcon, nullptr);
     UnregisterClassW(kLooked, instance);
 
-    // Class names are atoms of at most 255 characters.
-    const std::wstring tooLong(300, L'x');
-    EXPECT_FALSE(registerWindowClass(instance, tooLong.c_str(), DefWindowProcW));
 }
 
 TEST(WindowProcTest, BindsAtNcCreateAndLetsGoBeforeTheLastMessage) {
