@@ -5,9 +5,9 @@
 // is sent to the main window the way the shell sends it), removal and
 // showing again; and the splash's end reaching the main movie once its
 // bridge has set itself up. Judged by the player transcript.
-#include "tests/app/ProcessHarness.h"
-#include "tests/app/ScriptedProject.h"
-#include "tests/modules/CommandSession.h"
+#include "tests/support/ProcessHarness.h"
+#include "tests/support/ScriptedProject.h"
+#include "tests/support/CommandSession.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/WineTray.h"
 #include "tests/tools/IconFixture.h"
