@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -44,7 +45,10 @@ bool transcriptHasFirstFrame(const std::wstring& file) {
     std::ifstream in(file.c_str(), std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.rfind("1\tframe\t1", 0) == 0) {
+        // Any player's number: the kit's start-up trial player comes first.
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && line.compare(tab, 9, "\tframe\t1") == 0 &&
+            (line.size() == tab + 9 || !std::isdigit(static_cast<unsigned char>(line[tab + 9])))) {
             return true;
         }
     }
