@@ -36,10 +36,23 @@ ProjectorApp::ProjectorApp() {
     SystemHelper::instance();
     RuntimeRegistry::instance();
     comInitialised_ = SUCCEEDED(CoInitialize(nullptr));
-    if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+}
+
+// The taskbar list and the voice are made when first wanted: most projects
+// never need them, and making them costs start-up time.
+ITaskbarList* ProjectorApp::taskbarList() {
+    if (!taskbarList_ &&
+        SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_ITaskbarList, taskbarList_.putVoid()))) {
         taskbarList_->HrInit();
     }
+    return taskbarList_.get();
+}
+
+ISpVoice* ProjectorApp::speechVoice() {
+    if (!voice_)
+        CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, voice_.putVoid());
+    return voice_.get();
 }
 
 ProjectorApp::~ProjectorApp() {
@@ -93,7 +106,6 @@ bool ProjectorApp::init(HINSTANCE instance, HWND screensaverWindow) {
     if (!createSettingsForms()) {
         return false;
     }
-    CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, voice_.putVoid());
     RuntimeRegistry::instance().setPollingEnabled();
     return true;
 }
@@ -163,8 +175,8 @@ bool ProjectorApp::createSettingsForms() {
             SetWindowLongPtrW(window, GWL_EXSTYLE,
                               GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
             ShowWindow(window, SW_SHOW);
-        } else if (taskbarList_) {
-            taskbarList_->DeleteTab(main->window());
+        } else if (ITaskbarList* taskbar = taskbarList()) {
+            taskbar->DeleteTab(main->window());
         }
     }
     if (settings_.trayIconAtStart) {

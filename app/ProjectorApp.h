@@ -103,8 +103,9 @@ class ProjectorApp final : public forms::FormsApp {
     // (kiosk projects, once); null when that fails.
     const kiosklock::Binding* prepareKioskLibrary();
     flash::FlashKit* playerKit() const { return kit_.get(); }
-    ITaskbarList* taskbarList() const { return taskbarList_.get(); }
-    ISpVoice* speechVoice() const { return voice_.get(); }
+    // Made on first use; null when the system has none.
+    ITaskbarList* taskbarList();
+    ISpVoice* speechVoice();
 
   private:
     ProjectorApp();
