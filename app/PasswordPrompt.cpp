@@ -1,5 +1,6 @@
 #include "app/PasswordPrompt.h"
 
+#include "common/win/UniqueHandle.h"
 #include "resources/ResourceIds.h"
 
 namespace lyr::app {
@@ -66,12 +67,11 @@ INT_PTR CALLBACK promptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 bool runPasswordPrompt(HINSTANCE instance, const std::wstring& title,
                        const std::wstring& expected) {
     PromptState state{&title, {}};
+    const auto wiped = win::scopeExit([&state] { wipe(state.typed); });
     INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PASSWORD), GetDesktopWindow(),
                                      promptProc, reinterpret_cast<LPARAM>(&state));
-    if (result != IDOK) {
-        wipe(state.typed);
+    if (result != IDOK)
         return false;
-    }
     const bool match = state.typed == expected;
     wipe(state.typed);
     if (!match) {

@@ -3,6 +3,7 @@
 #include "common/win/PictureBitmap.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace lyr::forms {
@@ -38,7 +39,7 @@ class RectangleBuffer {
     DWORD count() const { return count_; }
 
     // Makes a region of what the buffer holds and starts again.
-    HRGN take(const XFORM* transform) {
+    win::UniqueHrgn take(const XFORM* transform) {
         RGNDATAHEADER header{};
         header.dwSize = sizeof header;
         header.iType = RDH_RECTANGLES;
@@ -46,8 +47,8 @@ class RectangleBuffer {
         header.rcBound = bounds_;
         std::memcpy(bytes_.data(), &header, sizeof header);
         const DWORD size = static_cast<DWORD>(sizeof(RGNDATAHEADER) + count_ * sizeof(RECT));
-        HRGN region =
-            ExtCreateRegion(transform, size, reinterpret_cast<const RGNDATA*>(bytes_.data()));
+        win::UniqueHrgn region(
+            ExtCreateRegion(transform, size, reinterpret_cast<const RGNDATA*>(bytes_.data())));
         restart();
         return region;
     }
@@ -69,15 +70,14 @@ class RectangleBuffer {
 };
 
 // ORs `part` into `result`; the first part becomes the result.
-void combine(win::UniqueHrgn& result, HRGN part) {
+void combine(win::UniqueHrgn& result, win::UniqueHrgn part) {
     if (!part)
         return;
     if (!result) {
-        result.reset(part);
+        result = std::move(part);
         return;
     }
-    CombineRgn(result.get(), result.get(), part, RGN_OR);
-    DeleteObject(part);
+    CombineRgn(result.get(), result.get(), part.get(), RGN_OR);
 }
 
 } // namespace

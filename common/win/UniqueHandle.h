@@ -109,6 +109,12 @@ inline void globalFree(HGLOBAL h) noexcept {
 inline void coTaskMemFree(void* p) noexcept {
     ::CoTaskMemFree(p);
 }
+inline void processHeapFree(void* p) noexcept {
+    ::HeapFree(::GetProcessHeap(), 0, p);
+}
+inline void localFree(void* p) noexcept {
+    ::LocalFree(p);
+}
 template <typename I> inline void comRelease(I* p) noexcept {
     p->Release();
 }
@@ -139,6 +145,34 @@ using UniqueHglobal = UniqueAny<detail::NullTraits<HGLOBAL, detail::globalFree>>
 // Memory from the COM task allocator (shell item lists, strings from COM calls).
 template <typename T = void>
 using UniqueCoTaskMem = UniqueAny<detail::NullTraits<T*, detail::coTaskMemFree>>;
+// Memory from the process heap (what Wine's own path conversions hand back).
+template <typename T = void>
+using UniqueProcessHeapMem = UniqueAny<detail::NullTraits<T*, detail::processHeapFree>>;
+// Memory from LocalAlloc (the argument list of CommandLineToArgvW).
+template <typename T = void>
+using UniqueLocalMem = UniqueAny<detail::NullTraits<T*, detail::localFree>>;
+
+// A one-off clean-up that runs when the scope ends, however it ends, unless
+// dismissed first: for what no owner type fits.
+//   const auto wiped = scopeExit([&] { wipe(secret); });
+template <typename F> class ScopeExit {
+  public:
+    explicit ScopeExit(F cleanUp) noexcept : cleanUp_(std::move(cleanUp)) {}
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    ~ScopeExit() {
+        if (armed_)
+            cleanUp_();
+    }
+    void dismiss() noexcept { armed_ = false; }
+
+  private:
+    F cleanUp_;
+    bool armed_ = true;
+};
+template <typename F> [[nodiscard]] ScopeExit<F> scopeExit(F cleanUp) noexcept {
+    return ScopeExit<F>(std::move(cleanUp));
+}
 
 // A COM interface pointer owned by one reference: move-only like every other
 // owner. `put()` fits QueryInterface-style out-parameters; CoCreateInstance

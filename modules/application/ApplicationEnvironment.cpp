@@ -1,16 +1,13 @@
 #include "modules/application/ApplicationEnvironment.h"
 
+#include "common/win/UniqueHandle.h"
+
 #include <shellapi.h>
 
-#include <memory>
 #include <vector>
 
 namespace lyr::modules {
 namespace {
-
-struct LocalFreeDeleter {
-    void operator()(wchar_t** p) const { LocalFree(p); }
-};
 
 std::wstring moduleFileName(HMODULE module) {
     // Long paths do not fit MAX_PATH: grow until the name fits.
@@ -34,7 +31,7 @@ std::wstring commandLineArgument(const wchar_t* commandLine, std::int32_t index)
     if (index <= 0 || commandLine == nullptr)
         return {};
     int count = 0;
-    std::unique_ptr<wchar_t*, LocalFreeDeleter> arguments(CommandLineToArgvW(commandLine, &count));
+    const win::UniqueLocalMem<wchar_t*> arguments(CommandLineToArgvW(commandLine, &count));
     if (!arguments || index >= count)
         return {};
     return arguments.get()[index];

@@ -1,5 +1,6 @@
 #include "modules/screensaver/ScreensaverSession.h"
 
+#include "common/win/UniqueHandle.h"
 #include "common/win/WindowProc.h"
 #include "modules/screensaver/ScreensaverSwitches.h"
 
@@ -23,8 +24,7 @@ HWND watchedWindow = nullptr;
 
 std::vector<std::wstring> commandLineArguments() {
     int count = 0;
-    std::unique_ptr<wchar_t*, decltype(&LocalFree)> argv(
-        CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+    const win::UniqueLocalMem<wchar_t*> argv(CommandLineToArgvW(GetCommandLineW(), &count));
     std::vector<std::wstring> arguments;
     for (int i = 1; argv && i < count; ++i)
         arguments.emplace_back(argv.get()[i]);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
+
+#include <stdexcept>
+
 namespace lyr::win {
 namespace {
 
@@ -116,6 +120,47 @@ TEST(UniqueHandleTest, ComOwnerHoldsOneReference) {
         *slot = &object;
     }
     EXPECT_EQ(object.refs, 0u);
+}
+
+TEST(UniqueHandleTest, HeapMemoryGoesBackToItsHeap) {
+    HANDLE heap = GetProcessHeap();
+    void* kept = HeapAlloc(heap, 0, 64);
+    void* freed = HeapAlloc(heap, 0, 64);
+    ASSERT_TRUE(kept && freed);
+    {
+        UniqueProcessHeapMem<> owner{kept};
+        UniqueProcessHeapMem<> other{freed};
+        EXPECT_EQ(owner.release(), kept);
+    }
+    EXPECT_TRUE(HeapValidate(heap, 0, kept)) << "released, so still allocated";
+    EXPECT_FALSE(HeapValidate(heap, 0, freed)) << "freed with its owner";
+    HeapFree(heap, 0, kept);
+
+    int count = 0;
+    const UniqueLocalMem<wchar_t*> arguments{CommandLineToArgvW(L"lyr.exe /s \"a b\"", &count)};
+    ASSERT_TRUE(arguments);
+    ASSERT_EQ(count, 3);
+    EXPECT_STREQ(arguments.get()[2], L"a b");
+}
+
+TEST(UniqueHandleTest, ScopeExitRunsOnceHoweverTheScopeEnds) {
+    int runs = 0;
+    {
+        const auto cleanUp = scopeExit([&] { ++runs; });
+        EXPECT_EQ(runs, 0);
+    }
+    EXPECT_EQ(runs, 1);
+    try {
+        const auto cleanUp = scopeExit([&] { ++runs; });
+        throw std::runtime_error("unwinding");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(runs, 2) << "ran while the exception left the scope";
+    {
+        auto cleanUp = scopeExit([&] { ++runs; });
+        cleanUp.dismiss();
+    }
+    EXPECT_EQ(runs, 2) << "a dismissed clean-up does not run";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "flashhost/standin/control/TranscriptPath.h"
 
 #include "common/text/Utf.h"
+#include "common/win/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -28,12 +29,11 @@ std::wstring windowsPath(const std::wstring& path) {
     if (!convert)
         return path;
     std::string unixPath = text::wideToUtf8(path);
-    LPWSTR dos = convert(unixPath.c_str());
+    // Wine hands the converted path out of the process heap.
+    const win::UniqueProcessHeapMem<wchar_t> dos(convert(unixPath.c_str()));
     if (!dos)
         return path;
-    std::wstring converted = dos;
-    HeapFree(GetProcessHeap(), 0, dos);
-    return converted;
+    return dos.get();
 }
 
 } // namespace
