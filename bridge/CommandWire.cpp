@@ -92,6 +92,17 @@ void replaceAllInPlace(std::wstring& text, std::wstring_view find, std::wstring_
     text.resize(write + text.size() - read);
 }
 
+// Whether `find` stands in the text at `at`, compared in place: a library
+// call costs more than the few characters of an escape.
+bool matchesAt(std::wstring_view text, size_t at, std::wstring_view find) {
+    if (text.size() - at < find.size())
+        return false;
+    for (size_t k = 0; k < find.size(); ++k)
+        if (text[at + k] != find[k])
+            return false;
+    return true;
+}
+
 // The entries of one or more tables, applied in order with replace-all
 // semantics. Most texts are decoded in one scan: every occurrence of every
 // entry is found in the text as it stands, and when none of them overlap and
@@ -255,15 +266,6 @@ class EntrySequence {
         return std::all_of(text.begin(), text.end(), isAscii);
     }
 
-    static bool matchesAt(std::wstring_view text, size_t at, std::wstring_view find) {
-        if (text.size() - at < find.size())
-            return false;
-        for (size_t k = 1; k < find.size(); ++k)
-            if (text[at + k] != find[k])
-                return false;
-        return true;
-    }
-
     // Whether the text holds every character of the set that no output of
     // the entries that occurred supplies.
     // The scan has met every start character the text holds (`seen`); the
@@ -407,16 +409,6 @@ const EntrySequence& pieceAndUnescapeTables() {
     return sequence;
 }
 
-// Compared in place: a library call costs more than these few characters.
-bool quoteAt(std::wstring_view text, size_t at) {
-    if (text.size() - at < kEscapedQuote.size())
-        return false;
-    for (size_t k = 0; k < kEscapedQuote.size(); ++k)
-        if (text[at + k] != kEscapedQuote[k])
-            return false;
-    return true;
-}
-
 // The pieces of the arguments text after its marker, each decoded by `tables`.
 void cutArguments(std::wstring_view argumentsText, const EntrySequence& tables, ArgumentList& out) {
     size_t marker = argumentsText.find(kEscapedArgumentMarker);
@@ -443,10 +435,10 @@ void cutArguments(std::wstring_view argumentsText, const EntrySequence& tables, 
     for (;;) {
         const size_t comma = tail.find(L',', from);
         std::wstring_view source = tail.substr(from, comma - from);
-        while (quoteAt(source, 0))
+        while (matchesAt(source, 0, kEscapedQuote))
             source.remove_prefix(kEscapedQuote.size());
         while (source.size() >= kEscapedQuote.size() &&
-               quoteAt(source, source.size() - kEscapedQuote.size()))
+               matchesAt(source, source.size() - kEscapedQuote.size(), kEscapedQuote))
             source.remove_suffix(kEscapedQuote.size());
         std::wstring& piece = used < out.size() ? out[used] : out.emplace_back();
         ++used;
