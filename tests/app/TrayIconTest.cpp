@@ -4,7 +4,7 @@
 #include "app/TrayIcon.h"
 #include "common/win/IconPicture.h"
 #include "tests/support/WineTray.h"
-#include "tests/tools/IconFixture.h"
+#include "tests/support/IconFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "tests/support/CommandSession.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/WineTray.h"
-#include "tests/tools/IconFixture.h"
+#include "tests/support/IconFixture.h"
 
 #include <gtest/gtest.h>
 

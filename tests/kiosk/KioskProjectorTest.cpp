@@ -3,7 +3,7 @@
 // the bridge, and the real library locks keys and the taskbar while the
 // program runs and leaves nothing locked once it has ended.
 #include "tests/kiosk/KioskTestSupport.h"
-#include "tests/kiosklock/LockTestSupport.h"
+#include "tests/support/LockTestSupport.h"
 #include "tests/support/CommandSession.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The real locking library under Wine: keys and buttons sent with SendInput,
 // the shell's windows hidden and shown, the log-on policies.
 #include "kiosklock/Binding.h"
-#include "tests/kiosklock/LockTestSupport.h"
+#include "tests/support/LockTestSupport.h"
 
 #include <gtest/gtest.h>
 

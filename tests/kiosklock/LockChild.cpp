@@ -2,7 +2,7 @@
 // way its argument names: "exit" (ends without unloading the library),
 // "crash" (an unhandled exception) or "wait" (until it is killed).
 #include "kiosklock/Binding.h"
-#include "tests/kiosklock/LockTestSupport.h"
+#include "tests/support/LockTestSupport.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "payload/EmbeddedFile.h"
 #include "payload/ProjectSettings.h"
 
-#include "tests/payload/TestSupport.h"
+#include "tests/support/ByteHelpers.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

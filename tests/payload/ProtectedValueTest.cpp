@@ -1,7 +1,7 @@
 #include "payload/ProjectSettings.h"
 #include "payload/ProtectedValue.h"
 
-#include "tests/payload/TestSupport.h"
+#include "tests/support/ByteHelpers.h"
 
 #include <lyr/BuildSettings.h>
 

@@ -1,6 +1,6 @@
 #include "payload/Scramble.h"
 
-#include "tests/payload/TestSupport.h"
+#include "tests/support/ByteHelpers.h"
 
 #include <lyr/BuildSettings.h>
 

@@ -1,8 +1,8 @@
 #include "payload/PayloadLocator.h"
 #include "payload/Scramble.h"
 
-#include "tests/payload/RecordBuilder.h"
-#include "tests/payload/TestSupport.h"
+#include "tests/support/RecordBuilder.h"
+#include "tests/support/ByteHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "payload/PayloadLocator.h"
 
-#include "tests/payload/RecordBuilder.h"
-#include "tests/payload/TestSupport.h"
+#include "tests/support/RecordBuilder.h"
+#include "tests/support/ByteHelpers.h"
 #include "tests/tools/FieldVersions.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "common/win/UniqueHandle.h"
 #include "payload/WholeFile.h"
 
-#include "tests/tools/IconFixture.h"
+#include "tests/support/IconFixture.h"
 
 #include <windows.h>
 

@@ -8,8 +8,8 @@
 
 #include "payload/WholeFile.h"
 
-#include "tests/payload/TestSupport.h"
-#include "tests/tools/IconFixture.h"
+#include "tests/support/ByteHelpers.h"
+#include "tests/support/IconFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tools/packer/ProjectJson.h"
 
-#include "tests/payload/TestSupport.h"
+#include "tests/support/ByteHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "tools/packer/PayloadWriter.h"
 #include "tools/packer/ProjectJson.h"
 
-#include "tests/payload/TestSupport.h"
+#include "tests/support/ByteHelpers.h"
 #include "tests/tools/FieldVersions.h"
 
 #include <gtest/gtest.h>

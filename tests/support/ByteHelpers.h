@@ -1,4 +1,4 @@
-// Small helpers shared by the payload and tools tests.
+// Byte helpers of the tests: texts and hex as bytes, filler patterns, files written whole.
 #pragma once
 
 #include "payload/WholeFile.h"

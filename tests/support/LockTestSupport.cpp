@@ -1,4 +1,4 @@
-#include "tests/kiosklock/LockTestSupport.h"
+#include "tests/support/LockTestSupport.h"
 
 #include "common/win/WindowProc.h"
 
