@@ -9,5 +9,7 @@ namespace lyr::text {
 
 // & < > " ' become &amp; &lt; &gt; &quot; &apos;; everything else is kept.
 std::wstring xmlEscape(std::wstring_view text);
+// The same, appended to `out`.
+void appendXmlEscaped(std::wstring& out, std::wstring_view text);
 
 } // namespace lyr::text

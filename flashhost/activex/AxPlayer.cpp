@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 namespace lyr::flash {
@@ -68,6 +69,8 @@ std::unique_ptr<AxPlayer> AxPlayer::create(PlayerOwner& owner, IClassFactory& fa
         why = L"the player window cannot be created";
         return nullptr;
     }
+    player->notifyTo_ = GetParent(player->window_.get()); // the owner of a transparent player
+    player->notifyId_ = UINT_PTR(GetWindowLongPtrW(player->window_.get(), GWLP_ID));
     const HRESULT hr = player->activate(factory, why);
     if (FAILED(hr)) {
         why += L" (" + hresultText(hr) + L")";
@@ -147,6 +150,7 @@ HRESULT AxPlayer::activate(IClassFactory& factory, std::wstring& why) {
 }
 
 void AxPlayer::teardown() {
+    notifyTo_ = nullptr;
     controlSubclass_.remove();
     controlWindow_ = nullptr;
     if (site_)
@@ -174,23 +178,25 @@ void AxPlayer::teardown() {
         owner_.resources().dropMovie(movieSlot_);
 }
 
-HRESULT AxPlayer::invoke(DISPID member, WORD flags, std::vector<VARIANTARG> argsLeftToRight,
-                         VARIANT* result) {
+HRESULT AxPlayer::invoke(DISPID member, WORD flags,
+                         std::initializer_list<VARIANTARG> argsLeftToRight, VARIANT* result) {
+    // DISPPARAMS holds them writable and from right to left.
+    std::array<VARIANTARG, 2> args{};
+    const std::size_t count = std::min(argsLeftToRight.size(), args.size());
+    std::reverse_copy(argsLeftToRight.begin(), argsLeftToRight.begin() + count, args.begin());
     HRESULT hr = E_FAIL;
     if (automation_) {
-        std::reverse(argsLeftToRight.begin(), argsLeftToRight.end());
         DISPID named = DISPID_PROPERTYPUT;
         const bool put = (flags & DISPATCH_PROPERTYPUT) != 0;
-        DISPPARAMS params{argsLeftToRight.data(), put ? &named : nullptr,
-                          UINT(argsLeftToRight.size()), put ? 1u : 0u};
+        DISPPARAMS params{args.data(), put ? &named : nullptr, UINT(count), put ? 1u : 0u};
         // The control may call back into this player while it runs.
         win::UniqueCom<IDispatch> automation{automation_.get()};
         automation->AddRef();
         hr = automation->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result,
                                 nullptr, nullptr);
     }
-    for (VARIANTARG& arg : argsLeftToRight)
-        VariantClear(&arg);
+    for (std::size_t i = 0; i < count; ++i)
+        VariantClear(&args[i]);
     return hr;
 }
 
@@ -298,19 +304,18 @@ HRESULT AxPlayer::setFlashVars(const std::wstring& vars) {
 
 void AxPlayer::notifyParent(NMHDR& header) {
     HWND hwnd = window_.get();
-    HWND parent = GetParent(hwnd); // the owner of a transparent player
-    if (!parent)
+    if (!hwnd || !notifyTo_)
         return;
     header.hwndFrom = hwnd;
-    header.idFrom = UINT_PTR(GetWindowLongPtrW(hwnd, GWLP_ID));
+    header.idFrom = notifyId_;
     // The parent may destroy this player before SendMessageW returns.
-    SendMessageW(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    SendMessageW(notifyTo_, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
 
-void AxPlayer::onFlashCall(const std::wstring& request) {
+void AxPlayer::onFlashCall(const wchar_t* request) {
     FlashCallNotify call{};
     call.header.code = kNotifyFlashCall;
-    call.request = request.c_str();
+    call.request = request;
     notifyParent(call.header);
 }
 

@@ -14,6 +14,7 @@
 
 #include <ocidl.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -63,7 +64,7 @@ class AxPlayer final : public FlashHost {
     HRESULT setFlashVars(const std::wstring& vars) override;
 
     // From the site and the event sink.
-    void onFlashCall(const std::wstring& request);
+    void onFlashCall(const wchar_t* request);
     void onFsCommand(const std::wstring& command, const std::wstring& args);
     void onReadyStateChange(long state);
     void invalidate();
@@ -76,7 +77,8 @@ class AxPlayer final : public FlashHost {
     AxPlayer(PlayerOwner& owner, bool transparent) : owner_(owner), transparent_(transparent) {}
     HRESULT activate(IClassFactory& factory, std::wstring& why);
     void teardown();
-    HRESULT invoke(DISPID member, WORD flags, std::vector<VARIANTARG> argsLeftToRight,
+    // Takes the arguments (at most two) and clears them.
+    HRESULT invoke(DISPID member, WORD flags, std::initializer_list<VARIANTARG> argsLeftToRight,
                    VARIANT* result = nullptr);
     HRESULT putText(DISPID property, const std::wstring& text);
     HRESULT putNumber(DISPID property, long value);
@@ -93,6 +95,10 @@ class AxPlayer final : public FlashHost {
     const bool transparent_;
     win::UniqueHwnd window_;
     HWND hwnd_ = nullptr; // known from WM_NCCREATE on, before window_ is
+    // Where notifications go, read once: the kit never moves a player window
+    // to another parent, and every external call would otherwise ask again.
+    HWND notifyTo_ = nullptr;
+    UINT_PTR notifyId_ = 0;
     win::UniqueCom<ControlSite> site_;
     win::UniqueCom<EventSink> sink_;
     win::UniqueCom<IOleObject> object_;

@@ -126,8 +126,11 @@ STDMETHODIMP EventSink::Invoke(DISPID event, REFIID, LCID, WORD, DISPPARAMS* par
         long state = 0;
         switch (event) {
         case ids::kFlashCall:
-            if (SUCCEEDED(textArg(*params, 0, first)))
-                player_->onFlashCall(first);
+            // A BSTR ends in a null, so the request goes on without a copy.
+            if (const VARIANTARG* arg = argAt(*params, 0); arg && arg->vt == VT_BSTR)
+                player_->onFlashCall(arg->bstrVal ? arg->bstrVal : L"");
+            else if (SUCCEEDED(textArg(*params, 0, first)))
+                player_->onFlashCall(first.c_str());
             break;
         case ids::kFSCommand:
             if (SUCCEEDED(textArg(*params, 0, first)) && SUCCEEDED(textArg(*params, 1, second)))

@@ -147,6 +147,29 @@ TEST_F(StandInPlayerTest, ScriptedCallsReachTheParentAndTheirAnswersTheTranscrip
         expected);
 }
 
+// A transparent player is a popup: its calls go to the window that owns it.
+TEST_F(StandInPlayerTest, CallsOfBothKindsReachTheFormAndTakeItsAnswer) {
+    for (bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent ? "transparent" : "child");
+        parent.requests.clear();
+        parent.callers.clear();
+        auto player = makePlayer(transparent);
+        ASSERT_TRUE(player);
+        standInAutoPlay(player->window(), false);
+        parent.onCall = [&](const FlashCallNotify& call) {
+            EXPECT_EQ(answerFlashCall(call, L"<string>ok</string>"), S_OK);
+        };
+        MovieScript script{"000004", {ScriptAction::call(1, "lyr.hasEI", {"{formid}", ""})}};
+        ASSERT_EQ(player->loadMovieFromMemory(bytesOf(movieWith(script))), S_OK);
+        EXPECT_TRUE(standInStep(player->window()));
+        ASSERT_EQ(parent.callers.size(), 1u);
+        EXPECT_EQ(parent.callers[0], player->window());
+        EXPECT_EQ(invokeRequestName(parent.requests[0]), L"lyr.hasEI");
+        EXPECT_EQ(standInState(player->window())->answers,
+                  std::vector<std::wstring>{L"<string>ok</string>"});
+    }
+}
+
 TEST_F(StandInPlayerTest, FrameClockPlaysTheScriptAndCloseAsksTheForm) {
     auto player = makePlayer();
     ASSERT_TRUE(player);
