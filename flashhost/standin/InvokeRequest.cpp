@@ -4,12 +4,25 @@
 
 namespace lyr::flash {
 
-std::wstring buildInvokeRequest(std::wstring_view name, const std::vector<std::wstring>& args) {
-    std::wstring request =
-        L"<invoke name=\"" + text::xmlEscape(name) + L"\" returntype=\"xml\"><arguments>";
+std::wstring buildInvokeRequest(std::wstring_view name, std::span<const std::wstring> args) {
+    constexpr std::wstring_view head = L"<invoke name=\"", type = L"\" returntype=\"xml\">",
+                                open = L"<arguments>", close = L"</arguments></invoke>",
+                                stringOpen = L"<string>", stringClose = L"</string>";
+    // One buffer, sized for texts that need no escaping.
+    std::size_t size = head.size() + name.size() + type.size() + open.size() + close.size();
     for (const std::wstring& arg : args)
-        request += L"<string>" + text::xmlEscape(arg) + L"</string>";
-    request += L"</arguments></invoke>";
+        size += stringOpen.size() + arg.size() + stringClose.size();
+    std::wstring request;
+    request.reserve(size);
+    request.append(head);
+    text::appendXmlEscaped(request, name);
+    request.append(type).append(open);
+    for (const std::wstring& arg : args) {
+        request.append(stringOpen);
+        text::appendXmlEscaped(request, arg);
+        request.append(stringClose);
+    }
+    request.append(close);
     return request;
 }
 

@@ -4,13 +4,18 @@
 // &gt; &quot; &apos;.
 #pragma once
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace lyr::flash {
 
-std::wstring buildInvokeRequest(std::wstring_view name, const std::vector<std::wstring>& args);
+std::wstring buildInvokeRequest(std::wstring_view name, std::span<const std::wstring> args);
+inline std::wstring buildInvokeRequest(std::wstring_view name,
+                                       std::initializer_list<std::wstring> args) {
+    return buildInvokeRequest(name, std::span(args.begin(), args.size()));
+}
 // The name attribute of a request (the text between its first two double
 // quotes), unescaped; empty when there is none.
 std::wstring invokeRequestName(std::wstring_view request);

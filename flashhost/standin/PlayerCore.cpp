@@ -117,7 +117,7 @@ StageRect PlayerCore::stageRect(int clientWidth, int clientHeight) const {
     return {int(left), int(top), int(left + width), int(top + height)};
 }
 
-void PlayerCore::record(std::string_view event, const std::vector<std::wstring>& fields) {
+void PlayerCore::record(std::string_view event, std::initializer_list<std::wstring_view> fields) {
     sink_.record(event, fields);
 }
 
@@ -163,6 +163,7 @@ Result PlayerCore::loadBytes(std::span<const std::uint8_t> data, const std::wstr
     state_ = std::move(fresh);
     moviePath_.clear();
     script_ = {};
+    texts_.clear();
     fired_.clear();
     frameCount_ = 1;
 
@@ -185,6 +186,13 @@ Result PlayerCore::loadBytes(std::span<const std::uint8_t> data, const std::wstr
                      state_.movieBackground ? hexColor(*state_.movieBackground) : L"none"});
     if (auto script = swf::findMovieScript(*movie_)) {
         script_ = std::move(*script);
+        texts_.reserve(script_.actions.size());
+        for (const swf::ScriptAction& action : script_.actions) {
+            std::vector<std::wstring>& texts = texts_.emplace_back();
+            texts.reserve(action.texts.size());
+            for (const std::string& text : action.texts)
+                texts.push_back(scriptText(text));
+        }
         fired_.assign(script_.actions.size(), false);
         state_.hasScript = true;
         state_.formId = script_.formId;
@@ -259,14 +267,14 @@ Result PlayerCore::callFunction(const std::wstring& request, std::wstring& respo
     return kOk;
 }
 
-Result PlayerCore::setReturnValue(const std::wstring& value) {
+Result PlayerCore::setReturnValue(std::wstring value) {
     if (state_.version.major < 8)
         return kFail;
     if (!inCall_) {
         record("returnvalue", {value, L"outside-call"});
         return kFail;
     }
-    answer_ = value;
+    answer_ = std::move(value);
     return kOk;
 }
 
@@ -419,8 +427,7 @@ void PlayerCore::runDueActions() {
     for (std::size_t i = 0; i < script_.actions.size(); ++i) {
         if (fired_[i] || script_.actions[i].frame > state_.framesShown)
             continue;
-        if (script_.actions[i].kind == swf::ScriptActionKind::WaitFor &&
-            !sink_.fetch(scriptText(script_.actions[i].texts[0])))
+        if (script_.actions[i].kind == swf::ScriptActionKind::WaitFor && !sink_.fetch(texts_[i][0]))
             break; // the gate is closed: later actions wait too
         if (!announced) {
             record("frame", {number(state_.framesShown)});
@@ -428,9 +435,10 @@ void PlayerCore::runDueActions() {
         }
         fired_[i] = true;
         --state_.actionsPending;
-        // A copy: the action may replace the script it came from.
-        swf::ScriptAction action = script_.actions[i];
-        perform(action);
+        // Taken out (an action runs once): it may replace the script it came from.
+        const swf::ScriptAction action = std::move(script_.actions[i]);
+        const std::vector<std::wstring> texts = std::move(texts_[i]);
+        perform(action, texts);
         if (detached_ || generation != generation_)
             return;
     }
@@ -438,34 +446,30 @@ void PlayerCore::runDueActions() {
         record("scriptdone");
 }
 
-void PlayerCore::perform(const swf::ScriptAction& action) {
+void PlayerCore::perform(const swf::ScriptAction& action, const std::vector<std::wstring>& texts) {
     using Kind = swf::ScriptActionKind;
     const auto& t = action.texts;
     switch (action.kind) {
-    case Kind::Call: {
-        std::vector<std::wstring> args;
-        for (std::size_t i = 1; i < t.size(); ++i)
-            args.push_back(scriptText(t[i]));
-        makeCall(buildInvokeRequest(scriptText(t[0]), args));
+    case Kind::Call:
+        makeCall(buildInvokeRequest(texts[0], std::span(texts).subspan(1)));
         break;
-    }
     case Kind::RawCall:
-        makeCall(scriptText(t[0]));
+        makeCall(texts[0]);
         break;
     case Kind::Expose:
-        state_.callbacks[scriptText(t[0])] = scriptText(t[1]);
-        record("expose", {scriptText(t[0])});
+        state_.callbacks[texts[0]] = texts[1];
+        record("expose", {texts[0]});
         break;
     case Kind::Fetch:
-        fetchResource(scriptText(t[0]));
+        fetchResource(texts[0]);
         break;
     case Kind::LoadMovie:
-        loadMovie(swf::parseScriptInteger(t[0]).value_or(-1), scriptText(t[1]));
+        loadMovie(swf::parseScriptInteger(t[0]).value_or(-1), texts[1]);
         break;
     case Kind::FsCommand:
-        record("fscommand", {scriptText(t[0]), scriptText(t[1])});
+        record("fscommand", {texts[0], texts[1]});
         if (!detached_)
-            sink_.sendFsCommand(scriptText(t[0]), scriptText(t[1]));
+            sink_.sendFsCommand(texts[0], texts[1]);
         break;
     case Kind::Close:
         record("close");
@@ -483,7 +487,7 @@ void PlayerCore::perform(const swf::ScriptAction& action) {
         loadBridged();
         break;
     case Kind::WaitFor:
-        record("waited", {scriptText(t[0])});
+        record("waited", {texts[0]});
         break;
     }
 }
@@ -503,8 +507,8 @@ void PlayerCore::makeCall(const std::wstring& request) {
     sink_.sendFlashCall(request);
     inCall_ = false;
     if (answer_) {
-        state_.answers.push_back(*answer_);
         record("answer", {*answer_});
+        state_.answers.push_back(std::move(*answer_));
     } else {
         record("noanswer");
     }

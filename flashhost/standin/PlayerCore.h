@@ -1,7 +1,8 @@
 // The stand-in player without a window: it keeps what it is told, reads the
 // movies it is given, plays their scripts frame by frame and reports every
-// event. The window around it (StandInWindow) turns messages into calls of
-// this class and implements PlayerSink; tests can drive it with a fake sink.
+// event. The control around it (control/StandInControl) turns its members
+// into calls of this class and implements PlayerSink; tests can drive it with
+// a fake sink.
 #pragma once
 
 #include "flashhost/standin/PlayerVersion.h"
@@ -9,6 +10,7 @@
 #include "flashhost/swf/SwfHeader.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
@@ -55,7 +57,9 @@ class PlayerSink {
     virtual void repaint() = 0;
     // A movie was loaded into level 0.
     virtual void movieLoaded() = 0;
-    virtual void record(std::string_view event, const std::vector<std::wstring>& fields) = 0;
+    // A transcript line; the fields live until the call returns.
+    virtual void record(std::string_view event,
+                        std::initializer_list<std::wstring_view> fields) = 0;
 };
 
 // Everything the player was told and what it is playing.
@@ -105,7 +109,7 @@ class PlayerCore {
     // The player operations.
     Result loadMovieFromMemory(std::span<const std::uint8_t> data);
     Result callFunction(const std::wstring& request, std::wstring& response);
-    Result setReturnValue(const std::wstring& value);
+    Result setReturnValue(std::wstring value);
     Result gotoFrame(long frame);
     Result loadMovie(int layer, const std::wstring& url);
     Result gotoLabel(const std::wstring& target, const std::wstring& label);
@@ -135,17 +139,20 @@ class PlayerCore {
     Result loadBytes(std::span<const std::uint8_t> data, const std::wstring& source);
     Result loadUrlIntoLevel0(const std::wstring& url, const std::wstring& source);
     void runDueActions();
-    void perform(const swf::ScriptAction& action);
+    void perform(const swf::ScriptAction& action, const std::vector<std::wstring>& texts);
     void makeCall(const std::wstring& request);
     void fetchResource(const std::wstring& url);
     void loadBridged();
     std::wstring scriptText(const std::string& text) const;
-    void record(std::string_view event, const std::vector<std::wstring>& fields = {});
+    void record(std::string_view event, std::initializer_list<std::wstring_view> fields = {});
 
     PlayerSink& sink_;
     PlayerState state_;
     std::wstring moviePath_; // resolved location of the playing movie, if it came from one
     swf::MovieScript script_;
+    // The texts of each action as the player reads them: wide, with the form
+    // id put in. Made once per movie, as a player reads its constants once.
+    std::vector<std::vector<std::wstring>> texts_;
     std::vector<bool> fired_;
     std::uint16_t frameCount_ = 1;
     std::optional<swf::SwfMovie> movie_;

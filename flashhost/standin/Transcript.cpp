@@ -32,11 +32,11 @@ void appendEscaped(std::string& out, std::wstring_view field) {
 } // namespace
 
 std::string transcriptLine(int player, std::string_view event,
-                           const std::vector<std::wstring>& fields) {
+                           std::initializer_list<std::wstring_view> fields) {
     std::string line = std::to_string(player);
     line += '\t';
     line += event;
-    for (const std::wstring& field : fields) {
+    for (std::wstring_view field : fields) {
         line += '\t';
         appendEscaped(line, field);
     }
@@ -45,7 +45,7 @@ std::string transcriptLine(int player, std::string_view event,
 }
 
 void Transcript::write(int player, std::string_view event,
-                       const std::vector<std::wstring>& fields) const {
+                       std::initializer_list<std::wstring_view> fields) const {
     std::string line = transcriptLine(player, event, fields);
     std::ofstream out(file_, std::ios::binary | std::ios::app);
     out.write(line.data(), std::streamsize(line.size()));

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,7 @@
 namespace lyr::flash {
 
 std::string transcriptLine(int player, std::string_view event,
-                           const std::vector<std::wstring>& fields);
+                           std::initializer_list<std::wstring_view> fields);
 
 class Transcript {
   public:
@@ -49,7 +50,8 @@ class Transcript {
     const std::filesystem::path& file() const { return file_; }
     // Appends one line; the file is opened for each line, so lines of
     // several players and processes interleave whole.
-    void write(int player, std::string_view event, const std::vector<std::wstring>& fields) const;
+    void write(int player, std::string_view event,
+               std::initializer_list<std::wstring_view> fields) const;
 
   private:
     std::filesystem::path file_;

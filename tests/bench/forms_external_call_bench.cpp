@@ -2,12 +2,14 @@
 // FlashCall notification to the form window, the form procedure hands the
 // request to the registry, which cuts it, dispatches it and escapes the
 // result, and the answer goes back through SetReturnValue. The floor is a bare
-// SendMessage round trip to the same form window.
+// SendMessage round trip to the same form window. The player's own share is
+// measured apart, with a parent window that answers every call at once.
 //
 // A Windows program, run by hand (it prints figures; it is not a test):
-//   build-forms/win64/wine-run.sh build-forms/win64/tests/forms/forms_external_call_bench.exe
+//   build/win64/wine-run.sh build/win64/tests/forms/forms_external_call_bench.exe
 #include "tests/support/TestFormsApp.h"
 
+#include "flashhost/FlashNotifications.h"
 #include "sdk/RuntimeModule.h"
 
 #include <cstdio>
@@ -39,14 +41,36 @@ double seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     return double(to.QuadPart - from.QuadPart) / double(frequency.QuadPart);
 }
 
-// Calls per second of a movie whose first frame makes kCallsPerMovie calls.
-double externalCalls(TestFormsApp& app, const char* command, const std::string& arguments) {
+// A movie whose first frame makes kCallsPerMovie calls.
+std::vector<std::uint8_t> callingMovie(const char* command, const std::string& arguments) {
     std::vector<swf::ScriptAction> actions;
     actions.reserve(kCallsPerMovie);
     for (int i = 0; i < kCallsPerMovie; ++i)
         actions.push_back(swf::ScriptAction::call(1, command, {"000001", arguments}));
-    const auto movie = scriptedMovie(10, std::move(actions));
+    return scriptedMovie(10, std::move(actions));
+}
 
+// Calls per second of that first frame in the player; 0 when not every call
+// was answered.
+double timedFirstFrame(HWND player) {
+    flash::standInAutoPlay(player, false);
+    pump();
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    flash::standInStep(player);
+    QueryPerformanceCounter(&end);
+    const auto* state = flash::standInState(player);
+    if (!state || state->answers.size() != static_cast<size_t>(kCallsPerMovie)) {
+        std::printf("expected %d answers, got %zu\n", kCallsPerMovie,
+                    state ? state->answers.size() : size_t(0));
+        return 0;
+    }
+    return kCallsPerMovie / seconds(start, end);
+}
+
+// Calls per second through a form, its procedure and the registry.
+double externalCalls(TestFormsApp& app, const char* command, const std::string& arguments) {
+    const auto movie = callingMovie(command, arguments);
     double best = 0;
     for (int round = 0; round < kRounds; ++round) {
         Form form(app, 1, nullptr, app.moduleInstance(), nullptr);
@@ -55,20 +79,60 @@ double externalCalls(TestFormsApp& app, const char* command, const std::string& 
             std::printf("form creation failed\n");
             return 0;
         }
-        flash::standInAutoPlay(form.playerWindow(), false);
-        pump();
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
-        flash::standInStep(form.playerWindow());
-        QueryPerformanceCounter(&end);
-        const auto* state = flash::standInState(form.playerWindow());
-        if (!state || state->answers.size() != static_cast<size_t>(kCallsPerMovie)) {
-            std::printf("expected %d answers, got %zu\n", kCallsPerMovie,
-                        state ? state->answers.size() : size_t(0));
+        const double rate = timedFirstFrame(form.playerWindow());
+        app.registry().removeForm(1);
+        if (rate == 0)
+            return 0;
+        best = rate > best ? rate : best;
+    }
+    return best;
+}
+
+// The player's share: the same calls into a bare parent window that answers
+// each one at once, without the form procedure or the registry.
+class AnsweringParent {
+  public:
+    AnsweringParent() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &AnsweringParent::proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"LyrBenchAnsweringParent";
+        RegisterClassW(&wc);
+        hwnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240,
+                               nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    ~AnsweringParent() { DestroyWindow(hwnd); }
+
+    HWND hwnd = nullptr;
+    static inline flash::FlashHost* player = nullptr;
+
+  private:
+    static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NOTIFY && player &&
+            reinterpret_cast<const NMHDR*>(lParam)->code == flash::kNotifyFlashCall) {
+            static const std::wstring answer = L"<true/>";
+            player->setReturnValue(answer);
+            return 1;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+};
+
+double playerAlone(TestFormsApp& app) {
+    const auto movie = callingMovie("lyr.hasEI", "");
+    AnsweringParent parent;
+    double best = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        auto player = app.flashKit().createPlayer({parent.hwnd, {0, 0, 320, 240}});
+        if (!player || FAILED(player->loadMovieFromMemory(movie))) {
+            std::printf("player creation failed\n");
             return 0;
         }
-        app.registry().removeForm(1);
-        const double rate = kCallsPerMovie / seconds(start, end);
+        AnsweringParent::player = player.get();
+        const double rate = timedFirstFrame(player->window());
+        AnsweringParent::player = nullptr;
+        if (rate == 0)
+            return 0;
         best = rate > best ? rate : best;
     }
     return best;
@@ -106,14 +170,18 @@ int run() {
     const double floor = bareSendMessage(app);
     const double probe = externalCalls(app, "lyr.hasEI", "");
     const double method = externalCalls(app, "bench.Echo.echo", "<{pell}>\"hello, world\"");
+    const double alone = playerAlone(app);
     std::printf("best of %d rounds\n", kRounds);
     std::printf("  bare SendMessage to the form window  %12.0f calls/s\n", floor);
     std::printf("  external call lyr.hasEI (handshake)   %12.0f calls/s  (%.1f us, %.1fx floor)\n",
                 probe, 1e6 / probe, floor / probe);
     std::printf("  external call to a module method      %12.0f calls/s  (%.1f us, %.1fx floor)\n",
                 method, 1e6 / method, floor / method);
+    std::printf(
+        "  player alone, a parent answering at once %9.0f calls/s  (%.1f us, %.1fx floor)\n", alone,
+        1e6 / alone, floor / alone);
     app.registry().shutdown();
-    return probe > 0 && method > 0 ? 0 : 1;
+    return probe > 0 && method > 0 && alone > 0 ? 0 : 1;
 }
 
 } // namespace

@@ -52,7 +52,7 @@ class FakeSink : public PlayerSink {
     void setFrameRate(double fps) override { frameRate = fps; }
     void repaint() override {}
     void movieLoaded() override { ++loads; }
-    void record(std::string_view event, const std::vector<std::wstring>& fields) override {
+    void record(std::string_view event, std::initializer_list<std::wstring_view> fields) override {
         std::string line = transcriptLine(1, event, fields);
         lines.push_back(line.substr(2, line.size() - 3)); // without player number and LF
     }

@@ -13,6 +13,8 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <new>
@@ -60,18 +62,25 @@ class EventPoint final : public IConnectionPoint {
     }
     STDMETHODIMP EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
 
-    // Calls every sink; a sink may unadvise or advise while it runs.
-    void fire(DISPID event, std::vector<VARIANTARG>& argsRightToLeft) {
-        std::vector<IDispatch*> sinks;
+    // Calls every sink of the moment; a sink may unadvise or advise while it
+    // runs. Hosts advise one sink, so the list of the moment fits on the stack.
+    void fire(DISPID event, DISPPARAMS& params) {
+        std::array<IDispatch*, 4> few;
+        std::vector<IDispatch*> many;
+        IDispatch** sinks = few.data();
+        if (sinks_.size() > few.size()) {
+            many.resize(sinks_.size());
+            sinks = many.data();
+        }
+        std::size_t count = 0;
         for (auto& [cookie, sink] : sinks_) {
             sink->AddRef();
-            sinks.push_back(sink.get());
+            sinks[count++] = sink.get();
         }
-        DISPPARAMS params{argsRightToLeft.data(), nullptr, UINT(argsRightToLeft.size()), 0};
-        for (IDispatch* sink : sinks) {
-            sink->Invoke(event, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
-                         nullptr, nullptr);
-            sink->Release();
+        for (std::size_t i = 0; i < count; ++i) {
+            sinks[i]->Invoke(event, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                             nullptr, nullptr, nullptr);
+            sinks[i]->Release();
         }
     }
     void clear() { sinks_.clear(); }
@@ -302,7 +311,7 @@ class StandInControl final : public IOleObject,
     HRESULT activate(IOleClientSite* site);
     void deactivate();
     HRESULT invokeMember(DISPID member, WORD flags, const DISPPARAMS& params, VARIANT* result);
-    void fire(DISPID event, std::vector<VARIANTARG> argsRightToLeft);
+    void fire(DISPID event, std::initializer_list<VARIANTARG> argsRightToLeft);
     bool input(UINT message);
     void runClock();
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -334,7 +343,7 @@ class StandInControl final : public IOleObject,
             InvalidateRect(window_, nullptr, FALSE);
     }
     void movieLoaded() override { fire(ids::kOnReadyStateChange, {makeLong(kReadyStateComplete)}); }
-    void record(std::string_view event, const std::vector<std::wstring>& fields) override {
+    void record(std::string_view event, std::initializer_list<std::wstring_view> fields) override {
         if (transcript_)
             transcript_->write(number_, event, fields);
     }
@@ -475,14 +484,19 @@ void StandInControl::deactivate() {
     inPlaceSite_.reset();
 }
 
-void StandInControl::fire(DISPID event, std::vector<VARIANTARG> argsRightToLeft) {
-    if (closed_)
-        return;
-    AddRef(); // a sink may let the host release the player
-    events_.fire(event, argsRightToLeft);
-    for (VARIANTARG& arg : argsRightToLeft)
-        VariantClear(&arg);
-    Release();
+void StandInControl::fire(DISPID event, std::initializer_list<VARIANTARG> argsRightToLeft) {
+    // Writable copies for DISPPARAMS; no event has more than two arguments.
+    std::array<VARIANTARG, 2> args{};
+    const std::size_t count = std::min(argsRightToLeft.size(), args.size());
+    std::copy_n(argsRightToLeft.begin(), count, args.begin());
+    if (!closed_) {
+        AddRef(); // a sink may let the host release the player
+        DISPPARAMS params{args.data(), nullptr, UINT(count), 0};
+        events_.fire(event, params);
+        Release();
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        VariantClear(&args[i]);
 }
 
 bool StandInControl::input(UINT message) {
@@ -646,7 +660,7 @@ HRESULT StandInControl::invokeMember(DISPID member, WORD flags, const DISPPARAMS
     case ids::kSetReturnValue:
         if (FAILED(hr = textArg(params, 0, text)))
             return hr;
-        return core_.setReturnValue(text);
+        return core_.setReturnValue(std::move(text));
     default:
         return DISP_E_MEMBERNOTFOUND;
     }
