@@ -87,6 +87,14 @@ TEST(ProjectorRun, TwoFormsHandshakeBridgeEventsAndCleanExit) {
         },
         30s))
         << "the main movie's script did not finish";
+    // The old movie's bridge loads its data movie on a frame of its own, which under
+    // load can come after the main movie is done.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return fieldsOf(readTranscript(transcript), kSecondFormPlayer, "movie").size() >= 2;
+        },
+        30s))
+        << "the old movie's bridge did not load its data movie";
 
     // A resize of the main form reaches its movie as a legacy call and a record.
     SetWindowPos(main, nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
