@@ -52,7 +52,7 @@ class FlashHost {
 using ResourceHandler = HRESULT (*)(void* context, const wchar_t* url, IStream** stream);
 using ResourceHandlerId = unsigned;
 
-struct PlayerWindowSpec {
+struct PlayerWindowSetup {
     HWND parent = nullptr; // the form window: parent, or owner of a transparent player
     RECT rect{};           // client area of the parent, or screen rectangle when transparent
     bool transparent = false;
@@ -76,7 +76,7 @@ class FlashKit {
     // The host destroys its window when it is destroyed first; destroying the
     // parent first is fine too. The kit destroys the players still open when
     // it goes.
-    virtual std::unique_ptr<FlashHost> createPlayer(const PlayerWindowSpec& params) = 0;
+    virtual std::unique_ptr<FlashHost> createPlayer(const PlayerWindowSetup& params) = 0;
 };
 
 } // namespace lyr::flash

@@ -37,13 +37,13 @@ class ActiveXKit final : public FlashKit, public PlayerOwner {
         return user32 && GetProcAddress(user32, "UpdateLayeredWindow");
     }
 
-    std::unique_ptr<FlashHost> createPlayer(const PlayerWindowSpec& spec) override {
+    std::unique_ptr<FlashHost> createPlayer(const PlayerWindowSetup& setup) override {
         std::wstring why;
-        return makePlayer(spec, why);
+        return makePlayer(setup, why);
     }
 
-    std::unique_ptr<AxPlayer> makePlayer(const PlayerWindowSpec& spec, std::wstring& why) {
-        PlayerWindowSpec withInstance = spec;
+    std::unique_ptr<AxPlayer> makePlayer(const PlayerWindowSetup& setup, std::wstring& why) {
+        PlayerWindowSetup withInstance = setup;
         if (!withInstance.instance)
             withInstance.instance = instance_;
         auto player = AxPlayer::create(*this, *control_.factory.get(), withInstance, why);

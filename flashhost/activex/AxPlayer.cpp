@@ -45,25 +45,25 @@ bool registerPlayerClass(HINSTANCE instance, WNDPROC proc) {
 } // namespace
 
 std::unique_ptr<AxPlayer> AxPlayer::create(PlayerOwner& owner, IClassFactory& factory,
-                                           const PlayerWindowSpec& spec, std::wstring& why) {
-    HINSTANCE instance = spec.instance ? spec.instance : GetModuleHandleW(nullptr);
+                                           const PlayerWindowSetup& setup, std::wstring& why) {
+    HINSTANCE instance = setup.instance ? setup.instance : GetModuleHandleW(nullptr);
     if (!registerPlayerClass(instance,
                              &win::windowProc<AxPlayer, &AxPlayer::attach, &AxPlayer::onMessage>)) {
         why = L"the player window class cannot be registered";
         return nullptr;
     }
-    std::unique_ptr<AxPlayer> player{new (std::nothrow) AxPlayer(owner, spec.transparent)};
+    std::unique_ptr<AxPlayer> player{new (std::nothrow) AxPlayer(owner, setup.transparent)};
     if (!player)
         return nullptr;
     DWORD exStyle = 0;
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | 1;
-    if (spec.transparent) {
+    if (setup.transparent) {
         exStyle = WS_EX_LAYERED;
         style = WS_POPUP | 1;
     }
-    player->window_.reset(CreateWindowExW(exStyle, kPlayerClassName, L"", style, spec.rect.left,
-                                          spec.rect.top, spec.rect.right - spec.rect.left,
-                                          spec.rect.bottom - spec.rect.top, spec.parent, nullptr,
+    player->window_.reset(CreateWindowExW(exStyle, kPlayerClassName, L"", style, setup.rect.left,
+                                          setup.rect.top, setup.rect.right - setup.rect.left,
+                                          setup.rect.bottom - setup.rect.top, setup.parent, nullptr,
                                           instance, player.get()));
     if (!player->window_) {
         why = L"the player window cannot be created";

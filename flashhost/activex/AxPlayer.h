@@ -35,7 +35,7 @@ class AxPlayer final : public FlashHost {
     // Null with `why` set when the window or the control cannot be made or
     // the control will not be activated in place.
     static std::unique_ptr<AxPlayer> create(PlayerOwner& owner, IClassFactory& factory,
-                                            const PlayerWindowSpec& spec, std::wstring& why);
+                                            const PlayerWindowSetup& setup, std::wstring& why);
     ~AxPlayer() override;
 
     HWND window() const override { return window_.get(); }
