@@ -9,7 +9,8 @@ if(WIN32)
     target_link_libraries(lyr_zlib INTERFACE ${LYR_ZLIB_LIB})
     add_library(lyr_gcrypt INTERFACE)
     target_include_directories(lyr_gcrypt INTERFACE ${LYR_GCRYPT_INCLUDE})
-    target_link_libraries(lyr_gcrypt INTERFACE ${LYR_GCRYPT_LIB} ${LYR_GPGERROR_LIB} ws2_32)
+    target_link_libraries(lyr_gcrypt INTERFACE ${LYR_GCRYPT_LIB} ${LYR_GPGERROR_LIB}
+                          lyr_delay_ws2_32)
 
     # GoogleTest is built from Debian's sources for the cross targets.
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
