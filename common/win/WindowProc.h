@@ -7,9 +7,11 @@
 //       binding is cleared before WM_NCDESTROY, the last message the object
 //       gets, so the object may let go of itself (or delete itself) there.
 //   WindowSubclass<T, &T::onMessage>           an object's subclass of a window
-//       that someone else made, through the common controls' subclass chain:
-//       what the object does not consume goes on with passOn. The subclass is
-//       taken off when its owner lets go, or by the window's WM_NCDESTROY.
+//       that someone else made, through the runtime's own subclass chain
+//       (common/win/SubclassChain.h): what the object does not consume goes
+//       on with passOn. Several owners may subclass one window and let go in
+//       any order. The subclass is taken off when its owner lets go, or after
+//       the window's WM_NCDESTROY, which the object still sees.
 //   registerWindowClass                        the class of such windows, once
 //       per run.
 //
@@ -17,8 +19,9 @@
 // answer the window would have given without it.
 #pragma once
 
+#include "common/win/SubclassChain.h"
+
 #include <windows.h>
-#include <commctrl.h>
 
 namespace lyr::win {
 
@@ -89,7 +92,8 @@ inline HBRUSH windowColourBrush() noexcept {
     return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
 }
 
-template <typename T, LRESULT (T::*OnMessage)(UINT, WPARAM, LPARAM)> class WindowSubclass {
+template <typename T, LRESULT (T::*OnMessage)(UINT, WPARAM, LPARAM)>
+class WindowSubclass : private SubclassLink {
   public:
     WindowSubclass() = default;
     // The window's chain points at this owner: it stays where it is.
@@ -97,12 +101,11 @@ template <typename T, LRESULT (T::*OnMessage)(UINT, WPARAM, LPARAM)> class Windo
     WindowSubclass& operator=(const WindowSubclass&) = delete;
     ~WindowSubclass() { remove(); }
 
-    // Puts the object's procedure in front of the window's; false when the
-    // system refused (the window is then left as it was).
+    // Puts the object's procedure in front of the window's; false when that
+    // failed (the window is then left as it was).
     bool install(HWND window, T* object) {
         remove();
-        if (!window || !object ||
-            !SetWindowSubclass(window, &proc, kId, reinterpret_cast<DWORD_PTR>(this)))
+        if (!object || !attachLink(window, this))
             return false;
         window_ = window;
         object_ = object;
@@ -112,41 +115,28 @@ template <typename T, LRESULT (T::*OnMessage)(UINT, WPARAM, LPARAM)> class Windo
     // Takes the subclass off the window, if it is still on.
     void remove() noexcept {
         if (window_)
-            RemoveWindowSubclass(window_, &proc, kId);
-        window_ = nullptr;
-        object_ = nullptr;
+            detachLink(window_, this);
+        onWindowGone();
     }
 
-    // The procedure the window had before the object's: the rest of the
-    // chain, then the class procedure.
+    // What the window would have done without the object: the rest of the
+    // chain, then the window's own procedure.
     LRESULT passOn(UINT message, WPARAM wParam, LPARAM lParam) const {
-        return window_ ? DefSubclassProc(window_, message, wParam, lParam) : 0;
+        return window_ ? passOnBelow(window_, this, message, wParam, lParam) : 0;
     }
 
     HWND window() const noexcept { return window_; }
 
   private:
-    static constexpr UINT_PTR kId = 1;
-
-    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                 DWORD_PTR data) noexcept {
-        auto* self = reinterpret_cast<WindowSubclass*>(data);
-        T* object = self->object_;
-        if (message == WM_NCDESTROY) {
-            // The subclass goes with the window; the object still sees the
-            // message and passes it on.
-            RemoveWindowSubclass(window, &proc, kId);
-            const LRESULT result =
-                guardedMessage([&] { return (object->*OnMessage)(message, wParam, lParam); },
-                               [&] { return DefSubclassProc(window, message, wParam, lParam); });
-            if (self->window_ == window) {
-                self->window_ = nullptr;
-                self->object_ = nullptr;
-            }
-            return result;
-        }
+    LRESULT onLinkMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept override {
+        T* object = object_;
         return guardedMessage([&] { return (object->*OnMessage)(message, wParam, lParam); },
-                              [&] { return DefSubclassProc(window, message, wParam, lParam); });
+                              [&] { return passOn(message, wParam, lParam); });
+    }
+
+    void onWindowGone() noexcept override {
+        window_ = nullptr;
+        object_ = nullptr;
     }
 
     HWND window_ = nullptr;

@@ -1,11 +1,13 @@
 // The one window-procedure helper: binding at WM_NCCREATE, the last message,
-// the exception guard, and subclasses through the common controls' chain.
+// the exception guard, and subclasses through the runtime's own chain.
 #include "common/win/UniqueHandle.h"
 #include "common/win/WindowProc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace lyr::win {
@@ -13,6 +15,7 @@ namespace {
 
 constexpr UINT kThrow = WM_APP + 1;
 constexpr UINT kAnswer = WM_APP + 2;
+constexpr UINT kPass = WM_APP + 3;
 
 // Records the messages it gets; the test owns it.
 class Bound {
@@ -66,7 +69,6 @@ TEST(WindowProcTest, ClassRegisteredOnceWithItsLook) {
     EXPECT_EQ(info.hbrBackground, windowColourBrush());
     EXPECT_EQ(info.hIcon, nullptr);
     UnregisterClassW(kLooked, instance);
-
 }
 
 TEST(WindowProcTest, BindsAtNcCreateAndLetsGoBeforeTheLastMessage) {
@@ -95,22 +97,51 @@ TEST(WindowProcTest, AThrowingHandlerGetsTheDefaultAnswer) {
     EXPECT_EQ(SendMessageW(window.get(), kAnswer, 0, 0), 42) << "and the window goes on";
 }
 
-// A subclass that answers one message, throws on another and passes the rest on.
+// A subclass that answers one message, throws on another and passes the rest
+// on. It marks the trail with its letter as kPass and WM_NCDESTROY go by, and
+// lets go of the window after passing on `letGoAt`.
 class Watcher {
   public:
+    Watcher() = default;
+    Watcher(std::string* trail_, char mark_, UINT letGoAt_ = 0)
+        : trail(trail_), mark(mark_), letGoAt(letGoAt_) {}
+
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         seen.push_back(message);
+        if (trail && (message == kPass || message == WM_NCDESTROY))
+            *trail += mark;
         if (message == kThrow)
             throw std::runtime_error("subclass failed");
         if (message == kAnswer)
             return 7;
-        return subclass.passOn(message, wParam, lParam);
+        const LRESULT result = subclass.passOn(message, wParam, lParam);
+        if (message == letGoAt)
+            subclass.remove();
+        return result;
     }
 
     using Subclass = WindowSubclass<Watcher, &Watcher::onMessage>;
     Subclass subclass;
     std::vector<UINT> seen;
+    std::string* trail = nullptr;
+    char mark = '?';
+    UINT letGoAt = 0;
 };
+
+// Someone else's subclass, put on with the plain procedure swap.
+struct Foreign {
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == kPass)
+            ++calls;
+        return CallWindowProcW(next, window, message, wParam, lParam);
+    }
+    static inline WNDPROC next = nullptr;
+    static inline int calls = 0;
+};
+
+WNDPROC procedureOf(HWND window) {
+    return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+}
 
 TEST(WindowProcTest, SubclassSitsInFrontAndPassesOn) {
     Bound inner;
@@ -139,6 +170,112 @@ TEST(WindowProcTest, SubclassGoesWithItsWindow) {
     EXPECT_EQ(watcher.seen.back(), UINT(WM_NCDESTROY));
     EXPECT_EQ(inner.seen.back(), UINT(WM_NCDESTROY)) << "passed on to the window's own procedure";
     EXPECT_EQ(watcher.subclass.window(), nullptr) << "the owner forgot the window";
+}
+
+TEST(WindowProcTest, SubclassesLetGoInAnyOrder) {
+    const struct {
+        const char* what;
+        bool firstOnLetsGoFirst;
+    } cases[] = {{"the one below first", true}, {"the one on top first", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bound inner;
+        UniqueHwnd window = makeWindow(&inner);
+        ASSERT_TRUE(window);
+        const WNDPROC own = procedureOf(window.get());
+        std::string trail;
+        Watcher below(&trail, 'b');
+        Watcher above(&trail, 'a');
+        ASSERT_TRUE(below.subclass.install(window.get(), &below));
+        ASSERT_TRUE(above.subclass.install(window.get(), &above));
+        SendMessageW(window.get(), kPass, 0, 0);
+        EXPECT_EQ(trail, "ab") << "the last one put on comes first";
+
+        Watcher& first = c.firstOnLetsGoFirst ? below : above;
+        Watcher& second = c.firstOnLetsGoFirst ? above : below;
+        first.subclass.remove();
+        trail.clear();
+        inner.seen.clear();
+        SendMessageW(window.get(), kPass, 0, 0);
+        EXPECT_EQ(trail, std::string(1, second.mark));
+        EXPECT_EQ(inner.seen, std::vector<UINT>{kPass}) << "still reaches the window";
+
+        second.subclass.remove();
+        trail.clear();
+        EXPECT_EQ(SendMessageW(window.get(), kAnswer, 0, 0), 42);
+        SendMessageW(window.get(), kPass, 0, 0);
+        EXPECT_EQ(trail, "");
+        EXPECT_EQ(procedureOf(window.get()), own) << "the window has its procedure back";
+    }
+}
+
+TEST(WindowProcTest, ASubclassUnderSomeoneElsesLeavesAPassThrough) {
+    Bound inner;
+    UniqueHwnd window = makeWindow(&inner);
+    ASSERT_TRUE(window);
+    const WNDPROC own = procedureOf(window.get());
+    Watcher first;
+    ASSERT_TRUE(first.subclass.install(window.get(), &first));
+    Foreign::calls = 0;
+    Foreign::next = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Foreign::proc)));
+
+    first.subclass.remove();
+    inner.seen.clear();
+    SendMessageW(window.get(), kPass, 0, 0);
+    EXPECT_EQ(Foreign::calls, 1);
+    EXPECT_EQ(inner.seen, std::vector<UINT>{kPass}) << "through what was left behind";
+    EXPECT_EQ(std::count(first.seen.begin(), first.seen.end(), kPass), 0);
+    EXPECT_EQ(procedureOf(window.get()), &Foreign::proc) << "the other one stays on top";
+
+    // A new subclass joins the chain left behind, under the other procedure.
+    Watcher second;
+    ASSERT_TRUE(second.subclass.install(window.get(), &second));
+    SendMessageW(window.get(), kPass, 0, 0);
+    EXPECT_EQ(Foreign::calls, 2);
+    ASSERT_FALSE(second.seen.empty());
+    EXPECT_EQ(second.seen.back(), kPass);
+
+    // The other one lets go of the window; then ours can give it back whole.
+    SetWindowLongPtrW(window.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Foreign::next));
+    second.subclass.remove();
+    EXPECT_EQ(procedureOf(window.get()), own);
+    EXPECT_EQ(SendMessageW(window.get(), kAnswer, 0, 0), 42);
+}
+
+TEST(WindowProcTest, SubclassesGoWithTheirWindowWhateverTheyDoAtItsLastMessage) {
+    const struct {
+        const char* what;
+        UINT topLetsGoAt;
+    } cases[] = {{"they stay on", 0}, {"the top one lets go as it passes on", WM_NCDESTROY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bound inner;
+        UniqueHwnd window = makeWindow(&inner);
+        ASSERT_TRUE(window);
+        std::string trail;
+        Watcher below(&trail, 'b');
+        Watcher above(&trail, 'a', c.topLetsGoAt);
+        ASSERT_TRUE(below.subclass.install(window.get(), &below));
+        ASSERT_TRUE(above.subclass.install(window.get(), &above));
+        window.reset();
+        EXPECT_EQ(trail, "ab") << "each sees the last message";
+        EXPECT_EQ(inner.seen.back(), UINT(WM_NCDESTROY)) << "and so does the window";
+        EXPECT_EQ(below.subclass.window(), nullptr);
+        EXPECT_EQ(above.subclass.window(), nullptr);
+        // Letting go of a window that is gone changes nothing.
+        below.subclass.remove();
+        EXPECT_EQ(below.subclass.window(), nullptr);
+    }
+}
+
+TEST(WindowProcTest, SubclassOfNoWindowFails) {
+    Watcher watcher;
+    EXPECT_FALSE(watcher.subclass.install(nullptr, &watcher));
+    Bound inner;
+    HWND gone = makeWindow(&inner).get();
+    EXPECT_FALSE(watcher.subclass.install(gone, &watcher)) << "a window already destroyed";
+    EXPECT_EQ(watcher.subclass.window(), nullptr);
 }
 
 } // namespace
