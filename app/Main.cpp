@@ -1,10 +1,11 @@
 #include "app/ProjectorApp.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
+// The common controls are made ready where they are first used (the status
+// bar, the password dialog): their DLL stays out of the way to the first
+// window.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    InitCommonControls();
     auto& app = lyr::app::ProjectorApp::instance();
     if (!app.init(instance, nullptr)) {
         app.shutdown();

@@ -3,6 +3,8 @@
 #include "common/win/UniqueHandle.h"
 #include "resources/ResourceIds.h"
 
+#include <commctrl.h>
+
 namespace lyr::app {
 namespace {
 
@@ -66,6 +68,11 @@ INT_PTR CALLBACK promptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 bool runPasswordPrompt(HINSTANCE instance, const std::wstring& title,
                        const std::wstring& expected) {
+    // The dialog's edit box and buttons are the common controls' (the
+    // manifest asks for their version 6): they are made ready here, the first
+    // place the runtime shows them.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
     PromptState state{&title, {}};
     const auto wiped = win::scopeExit([&state] { wipe(state.typed); });
     INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PASSWORD), GetDesktopWindow(),

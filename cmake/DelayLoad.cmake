@@ -51,5 +51,6 @@ function(lyr_delay_load dll)
     target_link_libraries(lyr_delay_${dll} INTERFACE ${library})
 endfunction()
 
+lyr_delay_load(comctl32)
 lyr_delay_load(comdlg32)
 lyr_delay_load(ws2_32)

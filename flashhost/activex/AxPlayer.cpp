@@ -7,8 +7,6 @@
 #include "flashhost/activex/LayeredPicture.h"
 #include "flashhost/activex/PlayerControl.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <array>
 #include <new>
