@@ -190,6 +190,21 @@ TEST_F(StandInPlayerTest, FrameClockPlaysTheScriptAndCloseAsksTheForm) {
     EXPECT_LT(transcript.indexOf("frame\t3"), transcript.indexOf("frame\t4"));
 }
 
+// A movie's first frame shows as soon as the movie is loaded; the clock
+// (here one frame a second) paces the frames after it.
+TEST_F(StandInPlayerTest, FirstFrameShowsWithoutWaitingForTheClock) {
+    auto player = makePlayer();
+    ASSERT_TRUE(player);
+    MovieScript script{"000001",
+                       {ScriptAction::call(1, "first", {}), ScriptAction::call(2, "second", {})}};
+    ASSERT_EQ(player->loadMovieFromMemory(bytesOf(movieWith(script, 1, 2))), S_OK);
+    EXPECT_FALSE(transcript.has("frame\t1")); // not inside the load itself
+    pumpPending();
+    EXPECT_TRUE(transcript.has("frame\t1"));
+    EXPECT_FALSE(transcript.has("frame\t2"));
+    EXPECT_EQ(parent.requests.size(), 1u);
+}
+
 TEST_F(StandInPlayerTest, KeepsWhatTheHostTellsIt) {
     auto player = makePlayer();
     ASSERT_TRUE(player);

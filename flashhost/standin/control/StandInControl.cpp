@@ -26,6 +26,10 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"LyrStandInPlayer";
 constexpr UINT_PTR kFrameTimer = 1;
+// Posted when the clock starts on a movie that has shown no frame yet: a
+// player shows a movie's first frame as soon as it has it, not one frame
+// interval later.
+constexpr UINT kFirstFrameMessage = WM_APP + 1;
 constexpr LONG kReadyStateComplete = 4;
 
 std::atomic<int> playerCount{0};
@@ -509,10 +513,13 @@ bool StandInControl::input(UINT message) {
 void StandInControl::runClock() {
     if (!window_)
         return;
-    if (autoPlay_ && frameInterval_ > 0)
+    if (autoPlay_ && frameInterval_ > 0) {
         SetTimer(window_, kFrameTimer, frameInterval_, nullptr);
-    else
+        if (core_.state().movieLoaded && core_.state().framesShown == 0)
+            PostMessageW(window_, kFirstFrameMessage, 0, 0);
+    } else {
         KillTimer(window_, kFrameTimer);
+    }
 }
 
 StandInControl* StandInControl::attach(HWND hwnd, const CREATESTRUCTW& create) {
@@ -545,6 +552,11 @@ LRESULT StandInControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER:
         if (wParam == kFrameTimer)
+            core_.advanceFrame();
+        return 0;
+    case kFirstFrameMessage:
+        // The clock may have been held, or a frame shown, since this was posted.
+        if (autoPlay_ && frameInterval_ > 0 && core_.state().framesShown == 0)
             core_.advanceFrame();
         return 0;
     case WM_RBUTTONUP:
