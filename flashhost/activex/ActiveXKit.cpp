@@ -1,5 +1,6 @@
 #include "flashhost/activex/ActiveXKit.h"
 
+#include "common/win/WindowProc.h"
 #include "flashhost/activex/AxPlayer.h"
 #include "flashhost/activex/ControlIds.h"
 #include "flashhost/activex/ResourceTable.h"
@@ -64,9 +65,16 @@ class ActiveXKit final : public FlashKit, public PlayerOwner {
     std::vector<AxPlayer*> players_;
 };
 
-// Makes one player in a hidden window and lets it go again.
+// Makes one player in a hidden window and lets it go again. The window is of
+// a plain class of our own: a system class such as STATIC is redirected to
+// the common controls by the manifest, which would load them for nothing.
 bool activatesInPlace(ActiveXKit& kit, HINSTANCE instance, std::wstring& why) {
-    win::UniqueHwnd probe{CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 64, 64, nullptr,
+    constexpr wchar_t kTrialClass[] = L"LyrTrialPlayerHost";
+    if (!win::registerWindowClass(instance, kTrialClass, DefWindowProcW)) {
+        why = L"no window for a trial player";
+        return false;
+    }
+    win::UniqueHwnd probe{CreateWindowExW(0, kTrialClass, L"", WS_POPUP, 0, 0, 64, 64, nullptr,
                                           nullptr, instance, nullptr)};
     if (!probe) {
         why = L"no window for a trial player";
