@@ -175,8 +175,13 @@ bool ProjectorApp::createSettingsForms() {
             SetWindowLongPtrW(window, GWL_EXSTYLE,
                               GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
             ShowWindow(window, SW_SHOW);
-        } else if (ITaskbarList* taskbar = taskbarList()) {
-            taskbar->DeleteTab(main->window());
+        } else {
+            // The taskbar list loads the shell's frame code: that waits until
+            // the movie has shown its first frame.
+            main->runSoon([this, window = main->window()] {
+                if (ITaskbarList* taskbar = taskbarList())
+                    taskbar->DeleteTab(window);
+            });
         }
     }
     if (settings_.trayIconAtStart) {

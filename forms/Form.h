@@ -68,6 +68,10 @@ class Form final : public FormInterface {
     // start-up asks for the forms list last), or at once when it has: events
     // raised before then would be lost on a movie that cannot take them yet.
     void deliverWhenMovieListens(std::function<void()> delivery);
+    // Runs `work` from this form's message queue, after what is already
+    // posted there (the movie's first frame among it); dropped when the
+    // window goes first.
+    void runSoon(std::function<void()> work);
 
     FormsApp& app() const { return app_; }
     HWND window() const { return window_.get(); }
@@ -307,6 +311,7 @@ class Form final : public FormInterface {
     std::wstring title_;
     bool movieListens_ = false;
     std::vector<std::function<void()>> heldDeliveries_;
+    std::vector<std::function<void()>> soonWork_;
 };
 
 // The class procedure of "LYRPELL3WINDOW": the application registers the class

@@ -16,6 +16,8 @@ constexpr UINT kTrayCallbackMessage = WM_USER + 1;
 // Posted when the movie's bridge library has set itself up: the events held
 // for it go out once its own start-up call has returned.
 constexpr UINT kHeldDeliveriesMessage = WM_APP + 0x53;
+// Posted for the work handed to runSoon.
+constexpr UINT kSoonWorkMessage = WM_APP + 0x55;
 // The last call of the bridge library's start-up.
 constexpr std::wstring_view kFormsListCommand = L"lyr.initforms";
 
@@ -179,6 +181,14 @@ LRESULT Form::onFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
 
+    case kSoonWorkMessage: {
+        auto work = std::move(soonWork_);
+        soonWork_.clear();
+        for (const auto& item : work)
+            item();
+        return 0;
+    }
+
     case kTrayCallbackMessage:
         if (id_ == 0)
             app_.trayNotification(wParam, lParam);
@@ -279,6 +289,12 @@ void Form::deliverWhenMovieListens(std::function<void()> delivery) {
         delivery();
     else
         heldDeliveries_.push_back(std::move(delivery));
+}
+
+void Form::runSoon(std::function<void()> work) {
+    if (soonWork_.empty() && !PostMessageW(window_.get(), kSoonWorkMessage, 0, 0))
+        return;
+    soonWork_.push_back(std::move(work));
 }
 
 } // namespace lyr::forms

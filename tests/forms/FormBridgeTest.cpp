@@ -290,5 +290,35 @@ TEST_F(FormsTest, HeldEventsWaitForTheBridgesFormsListThenGoOutOnce) {
     EXPECT_EQ(transcript.deliveries(), splashClosed) << "a listening movie is told at once";
 }
 
+// Work handed to runSoon waits behind what is already posted to the thread,
+// runs once, and is dropped when the form's windows go first.
+TEST_F(FormsTest, SoonWorkRunsOnceAfterWhatIsAlreadyPosted) {
+    constexpr UINT kEarlier = WM_APP + 0x300;
+    Form& form = makeForm(0, formDefinition(scriptedMovie(10, {})));
+    ASSERT_TRUE(created);
+    std::vector<int> order;
+    const auto pumpRecording = [&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.hwnd == nullptr && msg.message == kEarlier)
+                order.push_back(1);
+            else
+                DispatchMessageW(&msg);
+        }
+    };
+    ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), kEarlier, 0, 0));
+    form.runSoon([&] { order.push_back(2); });
+    form.runSoon([&] { order.push_back(3); });
+    EXPECT_TRUE(order.empty()) << "run at once";
+    pumpRecording();
+    pumpRecording();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+
+    form.runSoon([&] { order.push_back(4); });
+    form.destroyWindows();
+    pumpRecording();
+    EXPECT_EQ(order.size(), 3u) << "ran without its window";
+}
+
 } // namespace
 } // namespace lyr::forms::test
