@@ -1,5 +1,6 @@
 // The floor of the start-up benchmark: the least a Win32 program does to put
-// one window on the screen, then it ends after its first paint.
+// one window on the screen. After its first paint it sets the named event in
+// LYR_PAINTED_EVENT, if any, for the benchmark that waits for it.
 #include <windows.h>
 
 namespace {
@@ -9,6 +10,15 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
         EndPaint(window, &paint);
+        static bool told = false;
+        wchar_t name[128];
+        if (!told && GetEnvironmentVariableW(L"LYR_PAINTED_EVENT", name, 128) - 1u < 127u) {
+            told = true;
+            if (HANDLE painted = OpenEventW(EVENT_MODIFY_STATE, FALSE, name)) {
+                SetEvent(painted);
+                CloseHandle(painted);
+            }
+        }
         return 0;
     }
     if (message == WM_DESTROY) {

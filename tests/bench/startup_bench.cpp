@@ -3,9 +3,11 @@
 //   startup_bench <runtime.exe> <minimal_window.exe> [runs]
 // With 0 runs it only packs the projector and prints where it put it.
 // The projector is packed here: one form playing a scripted movie whose first
-// frame makes a call, so the player transcript marks that frame. The minimal
-// program's window is read from the window list. Prints the medians and
-// their ratio.
+// frame makes a call. Both programs tell the moment by a named event (the
+// stand-in player at that first frame, the minimal program after its first
+// paint), so that nothing polls the Wine server while they start. Prints the
+// medians and their ratio.
+#include "common/win/UniqueHandle.h"
 #include "tests/support/StandInControl.h"
 #include "tools/packer/PayloadWriter.h"
 #include "tools/swf/ScriptedMovie.h"
@@ -13,7 +15,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -41,39 +42,23 @@ BOOL CALLBACK findVisible(HWND window, LPARAM param) {
     return TRUE;
 }
 
-bool transcriptHasFirstFrame(const std::wstring& file) {
-    std::ifstream in(file.c_str(), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        // Any player's number: the kit's start-up trial player comes first.
-        const size_t tab = line.find('\t');
-        if (tab != std::string::npos && line.compare(tab, 9, "\tframe\t1") == 0 &&
-            (line.size() == tab + 9 || !std::isdigit(static_cast<unsigned char>(line[tab + 9])))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Milliseconds from CreateProcess to the moment `ready` holds; -1 on timeout.
-template <typename Ready> double timeRun(const std::wstring& exe, Ready ready) {
+// Milliseconds from CreateProcess to the moment the program sets `ready`; -1
+// when it ends or a minute passes first.
+double timeRun(const std::wstring& exe, HANDLE ready) {
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
+    ResetEvent(ready);
     const auto start = Clock::now();
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &info)) {
         return -1;
     }
+    const HANDLE waits[] = {ready, info.hProcess};
     double elapsed = -1;
-    while (Clock::now() - start < std::chrono::seconds(60)) {
-        if (ready(info.dwProcessId)) {
-            elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            break;
-        }
-        Sleep(1);
-    }
+    if (WaitForMultipleObjects(2, waits, FALSE, 60000) == WAIT_OBJECT_0)
+        elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     Search search{info.dwProcessId};
     EnumWindows(findVisible, reinterpret_cast<LPARAM>(&search));
     if (search.found) {
@@ -140,8 +125,6 @@ int wmain(int argc, wchar_t** argv) {
     const int runs = argc > 3 ? _wtoi(argv[3]) : 7;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring transcript = std::wstring(temp) + L"startup_bench_transcript.txt";
-    SetEnvironmentVariableW(L"LYR_PLAYER_TRANSCRIPT", transcript.c_str());
     const std::wstring projectorExe = packProjector(argv[1], temp);
     if (projectorExe.empty()) {
         std::fprintf(stderr, "startup_bench: cannot pack the projector\n");
@@ -153,18 +136,19 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%ls\n", projectorExe.c_str());
         return 0;
     }
+    const std::wstring eventName = L"lyr-startup-bench-" + std::to_wstring(GetCurrentProcessId());
+    const lyr::win::UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    if (!ready) {
+        std::fprintf(stderr, "startup_bench: cannot make the event\n");
+        return 1;
+    }
+    SetEnvironmentVariableW(L"LYR_PLAYER_FRAME_EVENT", eventName.c_str());
+    SetEnvironmentVariableW(L"LYR_PAINTED_EVENT", eventName.c_str());
     std::vector<double> projector, minimal;
     for (int i = 0; i < runs; ++i) {
-        DeleteFileW(transcript.c_str());
-        projector.push_back(
-            timeRun(projectorExe, [&](DWORD) { return transcriptHasFirstFrame(transcript); }));
-        minimal.push_back(timeRun(argv[2], [](DWORD pid) {
-            Search search{pid};
-            EnumWindows(findVisible, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        }));
+        projector.push_back(timeRun(projectorExe, ready.get()));
+        minimal.push_back(timeRun(argv[2], ready.get()));
     }
-    DeleteFileW(transcript.c_str());
     DeleteFileW(projectorExe.c_str());
     const double p = median(projector), m = median(minimal);
     std::printf("start-up to first frame (median of %d): projector %.1f ms, minimal window "

@@ -1,3 +1,4 @@
+#include "common/win/UniqueHandle.h"
 #include "flashhost/standin/InvokeRequest.h"
 #include "flashhost/standin/StandInPlayer.h"
 #include "tests/flashhost/PlayerFixture.h"
@@ -191,18 +192,26 @@ TEST_F(StandInPlayerTest, FrameClockPlaysTheScriptAndCloseAsksTheForm) {
 }
 
 // A movie's first frame shows as soon as the movie is loaded; the clock
-// (here one frame a second) paces the frames after it.
+// (here one frame a second) paces the frames after it. A harness that named
+// an event is told of that frame.
 TEST_F(StandInPlayerTest, FirstFrameShowsWithoutWaitingForTheClock) {
+    const wchar_t* eventName = L"lyr-standin-test-first-frame";
+    win::UniqueHandle frameEvent(CreateEventW(nullptr, TRUE, FALSE, eventName));
+    ASSERT_TRUE(frameEvent);
+    SetEnvironmentVariableW(L"LYR_PLAYER_FRAME_EVENT", eventName); // read when a player is made
     auto player = makePlayer();
+    SetEnvironmentVariableW(L"LYR_PLAYER_FRAME_EVENT", nullptr);
     ASSERT_TRUE(player);
     MovieScript script{"000001",
                        {ScriptAction::call(1, "first", {}), ScriptAction::call(2, "second", {})}};
     ASSERT_EQ(player->loadMovieFromMemory(bytesOf(movieWith(script, 1, 2))), S_OK);
     EXPECT_FALSE(transcript.has("frame\t1")); // not inside the load itself
+    EXPECT_EQ(WaitForSingleObject(frameEvent.get(), 0), WAIT_TIMEOUT);
     pumpPending();
     EXPECT_TRUE(transcript.has("frame\t1"));
     EXPECT_FALSE(transcript.has("frame\t2"));
     EXPECT_EQ(parent.requests.size(), 1u);
+    EXPECT_EQ(WaitForSingleObject(frameEvent.get(), 0), WAIT_OBJECT_0);
 }
 
 TEST_F(StandInPlayerTest, KeepsWhatTheHostTellsIt) {

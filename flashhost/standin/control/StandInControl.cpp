@@ -7,7 +7,7 @@
 #include "flashhost/standin/StandInPlayer.h"
 #include "flashhost/standin/Transcript.h"
 #include "flashhost/standin/control/Placeholder.h"
-#include "flashhost/standin/control/TranscriptPath.h"
+#include "flashhost/standin/control/HarnessEnvironment.h"
 #include "flashhost/standin/control/UrlFetch.h"
 
 #include <ocidl.h>
@@ -108,6 +108,8 @@ class StandInControl final : public IOleObject,
         ++standInObjects;
         if (auto path = transcriptPath())
             transcript_.emplace(*path);
+        if (auto name = frameEventName())
+            frameEvent_.reset(OpenEventW(EVENT_MODIFY_STATE, FALSE, name->c_str()));
     }
     ~StandInControl() { --standInObjects; }
 
@@ -350,12 +352,15 @@ class StandInControl final : public IOleObject,
     void record(std::string_view event, std::initializer_list<std::wstring_view> fields) override {
         if (transcript_)
             transcript_->write(number_, event, fields);
+        if (frameEvent_ && event == "frame" && fields.size() == 1 && *fields.begin() == L"1")
+            SetEvent(frameEvent_.get());
     }
 
     std::atomic<long> refs_{1};
     PlayerCore core_;
     EventPoint events_;
     std::optional<Transcript> transcript_;
+    win::UniqueHandle frameEvent_;
     int number_;
     win::UniqueCom<IOleClientSite> site_;
     win::UniqueCom<IOleInPlaceSite> inPlaceSite_;

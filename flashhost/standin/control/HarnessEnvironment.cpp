@@ -1,4 +1,4 @@
-#include "flashhost/standin/control/TranscriptPath.h"
+#include "flashhost/standin/control/HarnessEnvironment.h"
 
 #include "common/text/Utf.h"
 #include "common/win/UniqueHandle.h"
@@ -43,6 +43,13 @@ std::optional<std::wstring> transcriptPath() {
     if (!path || path->empty())
         return std::nullopt;
     return windowsPath(*path);
+}
+
+std::optional<std::wstring> frameEventName() {
+    auto name = environmentVariable(L"LYR_PLAYER_FRAME_EVENT");
+    if (!name || name->empty())
+        return std::nullopt;
+    return name;
 }
 
 } // namespace lyr::flash
