@@ -1,34 +1,9 @@
 #include "flashhost/activex/ControlSite.h"
 
 #include "flashhost/activex/AxPlayer.h"
-#include "flashhost/activex/ControlIds.h"
 #include "flashhost/activex/DispatchArgs.h"
 
 namespace lyr::flash {
-
-STDMETHODIMP ControlSite::QueryInterface(REFIID iid, void** out) {
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IOleClientSite)
-        *out = static_cast<IOleClientSite*>(this);
-    else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite || iid == IID_IOleInPlaceSiteEx ||
-             iid == IID_IOleInPlaceSiteWindowless)
-        *out = static_cast<IOleInPlaceSiteWindowless*>(this);
-    else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame)
-        *out = static_cast<IOleInPlaceFrame*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) ControlSite::Release() {
-    const long left = --refs_;
-    if (left == 0)
-        delete this;
-    return ULONG(left);
-}
 
 STDMETHODIMP ControlSite::GetContainer(IOleContainer** out) {
     if (out)
@@ -89,25 +64,6 @@ STDMETHODIMP ControlSite::OnDefWindowMessage(UINT message, WPARAM wParam, LPARAM
     if (result)
         *result = answer;
     return S_OK;
-}
-
-STDMETHODIMP EventSink::QueryInterface(REFIID iid, void** out) {
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == ids::kEvents) {
-        *out = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) EventSink::Release() {
-    const long left = --refs_;
-    if (left == 0)
-        delete this;
-    return ULONG(left);
 }
 
 STDMETHODIMP EventSink::GetTypeInfoCount(UINT* count) {

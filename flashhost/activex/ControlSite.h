@@ -4,26 +4,26 @@
 // longer than the player lives.
 #pragma once
 
+#include "common/win/ComObject.h"
+#include "flashhost/activex/ControlIds.h"
+
 #include <ocidl.h>
 #include <oleidl.h>
-
-#include <atomic>
 
 namespace lyr::flash {
 
 class AxPlayer;
 
-class ControlSite final : public IOleClientSite,
-                          public IOleInPlaceSiteWindowless,
-                          public IOleInPlaceFrame {
+class ControlSite final
+    : public win::ComObject<
+          ControlSite, win::Answer<IOleClientSite, IID_IUnknown, IID_IOleClientSite>,
+          win::Answer<IOleInPlaceSiteWindowless, IID_IOleWindow, IID_IOleInPlaceSite,
+                      IID_IOleInPlaceSiteEx, IID_IOleInPlaceSiteWindowless>,
+          win::Answer<IOleInPlaceFrame, IID_IOleInPlaceUIWindow, IID_IOleInPlaceFrame>> {
   public:
     ControlSite(AxPlayer& player, HWND window, bool windowless)
         : player_(&player), window_(window), windowless_(windowless) {}
     void detach() { player_ = nullptr; }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++refs_); }
-    STDMETHODIMP_(ULONG) Release() override;
 
     // IOleClientSite
     STDMETHODIMP SaveObject() override { return S_OK; }
@@ -88,20 +88,17 @@ class ControlSite final : public IOleClientSite,
     STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
   private:
-    std::atomic<long> refs_{1};
     AxPlayer* player_;
     HWND window_;
     bool windowless_;
 };
 
-class EventSink final : public IDispatch {
+class EventSink final
+    : public win::ComObject<EventSink,
+                            win::Answer<IDispatch, IID_IUnknown, IID_IDispatch, ids::kEvents>> {
   public:
     explicit EventSink(AxPlayer& player) : player_(&player) {}
     void detach() { player_ = nullptr; }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++refs_); }
-    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP GetTypeInfoCount(UINT* count) override;
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
@@ -111,7 +108,6 @@ class EventSink final : public IDispatch {
                         UINT*) override;
 
   private:
-    std::atomic<long> refs_{1};
     AxPlayer* player_;
 };
 

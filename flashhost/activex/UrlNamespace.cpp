@@ -1,9 +1,10 @@
 #include "flashhost/activex/UrlNamespace.h"
 
+#include "common/win/ComObject.h"
+
 #include <urlmon.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -18,29 +19,12 @@ constexpr CLSID kHandlerClass = {
     0x2B7F4C1E, 0x9A3D, 0x4E8B, {0xB6, 0xF0, 0x1C, 0x5D, 0x7A, 0x9E, 0x3F, 0x24}};
 
 // One request: served from the table, or passed through to the system's protocol.
-class Protocol final : public IInternetProtocol {
+class Protocol final
+    : public win::ComObject<Protocol,
+                            win::Answer<IInternetProtocol, IID_IUnknown, IID_IInternetProtocolRoot,
+                                        IID_IInternetProtocol>> {
   public:
     explicit Protocol(std::shared_ptr<ResourceTable> table) : table_(std::move(table)) {}
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IInternetProtocolRoot ||
-            iid == IID_IInternetProtocol) {
-            *out = static_cast<IInternetProtocol*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++refs_); }
-    STDMETHODIMP_(ULONG) Release() override {
-        const long left = --refs_;
-        if (left == 0)
-            delete this;
-        return ULONG(left);
-    }
 
     STDMETHODIMP Start(LPCWSTR url, IInternetProtocolSink* sink, IInternetBindInfo* bindInfo,
                        DWORD flags, HANDLE_PTR reserved) override {
@@ -99,35 +83,18 @@ class Protocol final : public IInternetProtocol {
     STDMETHODIMP UnlockRequest() override { return inner_ ? inner_->UnlockRequest() : S_OK; }
 
   private:
-    std::atomic<long> refs_{1};
     std::shared_ptr<ResourceTable> table_;
     win::UniqueCom<IInternetProtocol> inner_;
     std::vector<std::uint8_t> data_;
     std::size_t position_ = 0;
 };
 
-class ProtocolFactory final : public IClassFactory {
+class ProtocolFactory final
+    : public win::ComObject<ProtocolFactory,
+                            win::Answer<IClassFactory, IID_IUnknown, IID_IClassFactory>> {
   public:
     explicit ProtocolFactory(std::shared_ptr<ResourceTable> table) : table_(std::move(table)) {}
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++refs_); }
-    STDMETHODIMP_(ULONG) Release() override {
-        const long left = --refs_;
-        if (left == 0)
-            delete this;
-        return ULONG(left);
-    }
     // Aggregation is refused; the moniker then asks again without it.
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (!out)
@@ -145,7 +112,6 @@ class ProtocolFactory final : public IClassFactory {
     STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 
   private:
-    std::atomic<long> refs_{1};
     std::shared_ptr<ResourceTable> table_;
 };
 

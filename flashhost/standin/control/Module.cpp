@@ -1,6 +1,7 @@
 // The entry points of the stand-in control's DLL. It answers only for the
 // player's class id and registers nothing: hosts load it by path, or a test
 // registers it for its own prefix.
+#include "common/win/ComObject.h"
 #include "flashhost/activex/ControlIds.h"
 #include "flashhost/standin/control/StandInControl.h"
 
@@ -12,19 +13,10 @@ std::atomic<long> standInObjects{0};
 
 namespace {
 
-class Factory final : public IClassFactory {
+// Static: a reference to it is a lock on the module.
+class Factory final
+    : public win::ComInterfaces<win::Answer<IClassFactory, IID_IUnknown, IID_IClassFactory>> {
   public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
     STDMETHODIMP_(ULONG) AddRef() override {
         ++standInObjects;
         return 2;

@@ -1,5 +1,6 @@
 #include "flashhost/standin/control/StandInControl.h"
 
+#include "common/win/ComObject.h"
 #include "common/win/UniqueHandle.h"
 #include "common/win/WindowProc.h"
 #include "flashhost/activex/ControlIds.h"
@@ -37,11 +38,11 @@ std::atomic<int> playerCount{0};
 class StandInControl;
 
 // The one connection point: the player's events.
-class EventPoint final : public IConnectionPoint {
+class EventPoint final
+    : public win::ComInterfaces<win::Answer<IConnectionPoint, IID_IUnknown, IID_IConnectionPoint>> {
   public:
     explicit EventPoint(StandInControl& owner) : owner_(owner) {}
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
     STDMETHODIMP_(ULONG) AddRef() override;
     STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP GetConnectionInterface(IID* iid) override {
@@ -95,14 +96,16 @@ class EventPoint final : public IConnectionPoint {
     DWORD lastCookie_ = 0;
 };
 
-class StandInControl final : public IOleObject,
-                             public IOleInPlaceObjectWindowless,
-                             public IViewObject,
-                             public IDispatch,
-                             public IConnectionPointContainer,
-                             public IPersistStreamInit,
-                             public IStandInPlayer,
-                             private PlayerSink {
+class StandInControl final
+    : public win::ComObject<StandInControl, win::Answer<IOleObject, IID_IUnknown, IID_IOleObject>,
+                            win::Answer<IOleInPlaceObjectWindowless, IID_IOleWindow,
+                                        IID_IOleInPlaceObject, IID_IOleInPlaceObjectWindowless>,
+                            win::Answer<IViewObject, IID_IViewObject>,
+                            win::Answer<IDispatch, IID_IDispatch, ids::kAutomation>,
+                            win::Answer<IConnectionPointContainer, IID_IConnectionPointContainer>,
+                            win::Answer<IPersistStreamInit, IID_IPersistStreamInit>,
+                            win::Answer<IStandInPlayer, kStandInPlayerIid>>,
+      private PlayerSink {
   public:
     StandInControl() : core_(*this, PlayerVersion{8, 5}), events_(*this), number_(++playerCount) {
         ++standInObjects;
@@ -115,39 +118,6 @@ class StandInControl final : public IOleObject,
 
     static StandInControl* attach(HWND hwnd, const CREATESTRUCTW& create);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
-
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IOleObject)
-            *out = static_cast<IOleObject*>(this);
-        else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject ||
-                 iid == IID_IOleInPlaceObjectWindowless)
-            *out = static_cast<IOleInPlaceObjectWindowless*>(this);
-        else if (iid == IID_IViewObject)
-            *out = static_cast<IViewObject*>(this);
-        else if (iid == IID_IDispatch || iid == ids::kAutomation)
-            *out = static_cast<IDispatch*>(this);
-        else if (iid == IID_IConnectionPointContainer)
-            *out = static_cast<IConnectionPointContainer*>(this);
-        else if (iid == IID_IPersistStreamInit)
-            *out = static_cast<IPersistStreamInit*>(this);
-        else if (iid == kStandInPlayerIid)
-            *out = static_cast<IStandInPlayer*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++refs_); }
-    STDMETHODIMP_(ULONG) Release() override {
-        const long left = --refs_;
-        if (left == 0)
-            delete this;
-        return ULONG(left);
-    }
 
     // IOleObject
     STDMETHODIMP SetClientSite(IOleClientSite* site) override {
@@ -356,7 +326,6 @@ class StandInControl final : public IOleObject,
             SetEvent(frameEvent_.get());
     }
 
-    std::atomic<long> refs_{1};
     PlayerCore core_;
     EventPoint events_;
     std::optional<Transcript> transcript_;
@@ -375,17 +344,6 @@ class StandInControl final : public IOleObject,
     UINT frameInterval_ = 0; // ms; 0 while nothing plays
 };
 
-STDMETHODIMP EventPoint::QueryInterface(REFIID iid, void** out) {
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
-        *out = static_cast<IConnectionPoint*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
 STDMETHODIMP_(ULONG) EventPoint::AddRef() {
     return owner_.AddRef();
 }

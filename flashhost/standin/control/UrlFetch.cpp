@@ -1,5 +1,6 @@
 #include "flashhost/standin/control/UrlFetch.h"
 
+#include "common/win/ComObject.h"
 #include "common/win/UniqueHandle.h"
 
 #include <windows.h>
@@ -35,23 +36,14 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::wstring& path) {
 }
 
 // Collects an asynchronous binding: the data as it arrives, the end result.
-class Download final : public IBindStatusCallback {
+class Download final
+    : public win::ComInterfaces<
+          win::Answer<IBindStatusCallback, IID_IUnknown, IID_IBindStatusCallback>> {
   public:
     bool done() const { return done_; }
     bool ok() const { return done_ && SUCCEEDED(result_) && !tooLarge_; }
     std::vector<std::uint8_t> take() { return std::move(data_); }
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IBindStatusCallback) {
-            *out = static_cast<IBindStatusCallback*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
     // Lives on the stack of fetchUrl, which outlasts the binding.
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
