@@ -16,13 +16,6 @@ constexpr DWORD kWaitPauseMs = 25;
 
 } // namespace
 
-SplashWindow* SplashWindow::attach(HWND window, const CREATESTRUCTW& create) {
-    auto* splash = static_cast<SplashWindow*>(create.lpCreateParams);
-    if (splash)
-        splash->bound_ = window;
-    return splash;
-}
-
 LRESULT SplashWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         paint();
@@ -38,7 +31,9 @@ bool SplashWindow::create(const image::Picture& picture, int durationMs, HWND ow
     destroy();
     if (!win::registerWindowClass(
             instance, kSplashWindowClass,
-            win::windowProc<SplashWindow, &SplashWindow::attach, &SplashWindow::onMessage>,
+            win::windowProc<SplashWindow,
+                            &win::attachCreateParam<SplashWindow, &SplashWindow::bound_>,
+                            &SplashWindow::onMessage>,
             {CS_HREDRAW | CS_VREDRAW, nullptr, LoadCursorW(nullptr, IDC_ARROW),
              win::windowColourBrush()}))
         return false;

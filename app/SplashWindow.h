@@ -38,7 +38,6 @@ class SplashWindow {
     int elapsedMs() const { return elapsed_; }
 
   private:
-    static SplashWindow* attach(HWND window, const CREATESTRUCTW& create);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void tick();
     void paint();

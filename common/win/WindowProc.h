@@ -6,6 +6,8 @@
 //       creation); every message from WM_NCCREATE on goes to `onMessage`. The
 //       binding is cleared before WM_NCDESTROY, the last message the object
 //       gets, so the object may let go of itself (or delete itself) there.
+//   attachCreateParam<T, &T::member>           the `attach` of a window made with
+//       its object as the creation parameter: keeps the window in `member`.
 //   WindowSubclass<T, &T::onMessage>           an object's subclass of a window
 //       that someone else made, through the runtime's own subclass chain
 //       (common/win/SubclassChain.h): what the object does not consume goes
@@ -60,6 +62,14 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     }
     return guardedMessage([&] { return (object->*OnMessage)(message, wParam, lParam); }, byDefault);
+}
+
+template <typename T, HWND T::*Window>
+T* attachCreateParam(HWND window, const CREATESTRUCTW& create) {
+    auto* object = static_cast<T*>(create.lpCreateParams);
+    if (object)
+        object->*Window = window;
+    return object;
 }
 
 // What a window class has besides its procedure; each default is the

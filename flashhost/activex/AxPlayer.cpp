@@ -45,8 +45,10 @@ bool registerPlayerClass(HINSTANCE instance, WNDPROC proc) {
 std::unique_ptr<AxPlayer> AxPlayer::create(PlayerOwner& owner, IClassFactory& factory,
                                            const PlayerWindowSetup& setup, std::wstring& why) {
     HINSTANCE instance = setup.instance ? setup.instance : GetModuleHandleW(nullptr);
-    if (!registerPlayerClass(instance,
-                             &win::windowProc<AxPlayer, &AxPlayer::attach, &AxPlayer::onMessage>)) {
+    if (!registerPlayerClass(
+            instance,
+            &win::windowProc<AxPlayer, &win::attachCreateParam<AxPlayer, &AxPlayer::hwnd_>,
+                             &AxPlayer::onMessage>)) {
         why = L"the player window class cannot be registered";
         return nullptr;
     }
@@ -343,13 +345,6 @@ void AxPlayer::render() {
     renderPending_ = false;
     if (view_)
         drawIntoLayeredWindow(window_.get(), *view_.get(), BYTE(alpha_));
-}
-
-AxPlayer* AxPlayer::attach(HWND hwnd, const CREATESTRUCTW& create) {
-    auto* player = static_cast<AxPlayer*>(create.lpCreateParams);
-    if (player)
-        player->hwnd_ = hwnd;
-    return player;
 }
 
 LRESULT AxPlayer::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -85,7 +85,6 @@ class AxPlayer final : public FlashHost {
     void notifyParent(NMHDR& header);
     void render();
 
-    static AxPlayer* attach(HWND hwnd, const CREATESTRUCTW& create);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onControlMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT fromControl(UINT message, WPARAM wParam, LPARAM lParam);

@@ -38,13 +38,6 @@ void CALLBACK watchPreviewWindow(HWND, UINT, UINT_PTR, DWORD) {
 
 } // namespace
 
-ScreensaverSession* ScreensaverSession::attachWindow(HWND window, const CREATESTRUCTW& create) {
-    auto* session = static_cast<ScreensaverSession*>(create.lpCreateParams);
-    if (session)
-        session->window_ = window;
-    return session;
-}
-
 LRESULT ScreensaverSession::onWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
@@ -77,9 +70,11 @@ LRESULT ScreensaverSession::onWindowMessage(UINT message, WPARAM wParam, LPARAM 
 }
 
 HWND ScreensaverSession::createFullScreenWindow(HINSTANCE instance, const std::wstring& title) {
-    win::registerWindowClass(instance, kWindowClass,
-                             win::windowProc<ScreensaverSession, &ScreensaverSession::attachWindow,
-                                             &ScreensaverSession::onWindowMessage>);
+    win::registerWindowClass(
+        instance, kWindowClass,
+        win::windowProc<ScreensaverSession,
+                        &win::attachCreateParam<ScreensaverSession, &ScreensaverSession::window_>,
+                        &ScreensaverSession::onWindowMessage>);
     return CreateWindowExW(WS_EX_TOPMOST, kWindowClass, title.c_str(),
                            WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                            GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,

@@ -29,7 +29,6 @@ class ScreensaverSession {
     void end();
 
     // The procedure of the full-screen screensaver window.
-    static ScreensaverSession* attachWindow(HWND window, const CREATESTRUCTW& create);
     LRESULT onWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   private:

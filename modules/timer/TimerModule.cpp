@@ -15,13 +15,6 @@ constexpr UINT_PTR kCatchUpTimer = 1;
 
 } // namespace
 
-TimerModule* TimerModule::attachTickWindow(HWND window, const CREATESTRUCTW& create) {
-    auto* module = static_cast<TimerModule*>(create.lpCreateParams);
-    if (module)
-        module->tickWindow_ = window;
-    return module;
-}
-
 LRESULT TimerModule::onTickWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kTickMessage) {
         if (catchingUp_)
@@ -48,9 +41,11 @@ LRESULT TimerModule::onTickWindowMessage(UINT message, WPARAM wParam, LPARAM lPa
 
 HWND TimerModule::createTickWindow() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    win::registerWindowClass(instance, kWindowClass,
-                             win::windowProc<TimerModule, &TimerModule::attachTickWindow,
-                                             &TimerModule::onTickWindowMessage>);
+    win::registerWindowClass(
+        instance, kWindowClass,
+        win::windowProc<TimerModule,
+                        &win::attachCreateParam<TimerModule, &TimerModule::tickWindow_>,
+                        &TimerModule::onTickWindowMessage>);
     return CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                            this);
 }

@@ -45,7 +45,6 @@ class TimerModule final : public BuiltInModule {
     void deliverTick(std::uint32_t token);
 
     // The procedure of the window ticks are posted to.
-    static TimerModule* attachTickWindow(HWND window, const CREATESTRUCTW& create);
     LRESULT onTickWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     // For tests and benchmarks: the timer of that id, if the map holds one.

@@ -20,12 +20,6 @@ constexpr UINT kPass = WM_APP + 3;
 // Records the messages it gets; the test owns it.
 class Bound {
   public:
-    static Bound* attachTo(HWND window, const CREATESTRUCTW& create) {
-        auto* self = static_cast<Bound*>(create.lpCreateParams);
-        if (self)
-            self->window = window;
-        return self;
-    }
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         seen.push_back(message);
         if (message == WM_NCDESTROY)
@@ -46,8 +40,9 @@ constexpr wchar_t kClass[] = L"LyrTestBoundWindow";
 
 UniqueHwnd makeWindow(Bound* object) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    EXPECT_TRUE(registerWindowClass(instance, kClass,
-                                    windowProc<Bound, &Bound::attachTo, &Bound::onMessage>));
+    EXPECT_TRUE(registerWindowClass(
+        instance, kClass,
+        windowProc<Bound, &attachCreateParam<Bound, &Bound::window>, &Bound::onMessage>));
     return UniqueHwnd(CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr,
                                       instance, object));
 }

@@ -81,8 +81,11 @@ void registerClass(const wchar_t* name, WNDPROC proc) {
 } // namespace
 
 InputWindow::InputWindow() {
-    registerClass(kInputClass,
-                  lyr::win::windowProc<InputWindow, &InputWindow::attach, &InputWindow::onMessage>);
+    registerClass(
+        kInputClass,
+        lyr::win::windowProc<InputWindow,
+                             &lyr::win::attachCreateParam<InputWindow, &InputWindow::self_>,
+                             &InputWindow::onMessage>);
     window_.reset(CreateWindowExW(WS_EX_TOPMOST, kInputClass, L"input", WS_POPUP | WS_VISIBLE, 100,
                                   100, 200, 150, nullptr, nullptr, GetModuleHandleW(nullptr),
                                   this));
@@ -93,12 +96,6 @@ InputWindow::InputWindow() {
 
 bool InputWindow::got(int virtualKey) const {
     return std::find(received_.begin(), received_.end(), virtualKey) != received_.end();
-}
-
-InputWindow* InputWindow::attach(HWND window, const CREATESTRUCTW& create) {
-    auto* self = static_cast<InputWindow*>(create.lpCreateParams);
-    self->self_ = window;
-    return self;
 }
 
 LRESULT InputWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {

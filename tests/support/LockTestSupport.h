@@ -65,7 +65,6 @@ class InputWindow {
     void noteMessage(UINT message) { noted_ = message; }
 
   private:
-    static InputWindow* attach(HWND window, const CREATESTRUCTW& create);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     HWND self_ = nullptr;
     std::vector<int> received_;

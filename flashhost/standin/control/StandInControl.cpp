@@ -116,7 +116,6 @@ class StandInControl final
     }
     ~StandInControl() { --standInObjects; }
 
-    static StandInControl* attach(HWND hwnd, const CREATESTRUCTW& create);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     // IOleObject
@@ -284,6 +283,7 @@ class StandInControl final
     }
 
   private:
+    static bool registerWindowClass();
     HRESULT activate(IOleClientSite* site);
     void deactivate();
     HRESULT invokeMember(DISPID member, WORD flags, const DISPPARAMS& params, VARIANT* result);
@@ -356,13 +356,15 @@ STDMETHODIMP EventPoint::GetConnectionPointContainer(IConnectionPointContainer**
     return owner_.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(out));
 }
 
-bool registerWindowClass() {
+bool StandInControl::registerWindowClass() {
     static const bool registered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
         wc.lpfnWndProc =
-            win::windowProc<StandInControl, &StandInControl::attach, &StandInControl::onMessage>;
+            win::windowProc<StandInControl,
+                            &win::attachCreateParam<StandInControl, &StandInControl::procWindow_>,
+                            &StandInControl::onMessage>;
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            reinterpret_cast<LPCWSTR>(&registerWindowClass), &wc.hInstance);
@@ -483,13 +485,6 @@ void StandInControl::runClock() {
     } else {
         KillTimer(window_, kFrameTimer);
     }
-}
-
-StandInControl* StandInControl::attach(HWND hwnd, const CREATESTRUCTW& create) {
-    auto* self = static_cast<StandInControl*>(create.lpCreateParams);
-    if (self)
-        self->procWindow_ = hwnd;
-    return self;
 }
 
 LRESULT StandInControl::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
