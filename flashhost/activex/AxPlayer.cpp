@@ -29,26 +29,16 @@ bool isRightButton(UINT message) {
     return message == WM_RBUTTONDOWN || message == WM_RBUTTONUP || message == WM_RBUTTONDBLCLK;
 }
 
-bool registerPlayerClass(HINSTANCE instance, WNDPROC proc) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kPlayerClassName;
-    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 } // namespace
 
 std::unique_ptr<AxPlayer> AxPlayer::create(PlayerOwner& owner, IClassFactory& factory,
                                            const PlayerWindowSetup& setup, std::wstring& why) {
     HINSTANCE instance = setup.instance ? setup.instance : GetModuleHandleW(nullptr);
-    if (!registerPlayerClass(
-            instance,
-            &win::windowProc<AxPlayer, &win::attachCreateParam<AxPlayer, &AxPlayer::hwnd_>,
-                             &AxPlayer::onMessage>)) {
+    if (!win::registerWindowClass(
+            instance, kPlayerClassName,
+            win::windowProc<AxPlayer, &win::attachCreateParam<AxPlayer, &AxPlayer::hwnd_>,
+                            &AxPlayer::onMessage>,
+            {CS_DBLCLKS, nullptr, LoadCursorW(nullptr, IDC_ARROW)})) {
         why = L"the player window class cannot be registered";
         return nullptr;
     }

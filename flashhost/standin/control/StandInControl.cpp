@@ -356,22 +356,22 @@ STDMETHODIMP EventPoint::GetConnectionPointContainer(IConnectionPointContainer**
     return owner_.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(out));
 }
 
+// The DLL's own instance: the class and the windows are the module's.
+HINSTANCE thisModule() {
+    HINSTANCE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&thisModule), &module);
+    return module;
+}
+
 bool StandInControl::registerWindowClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc =
-            win::windowProc<StandInControl,
-                            &win::attachCreateParam<StandInControl, &StandInControl::procWindow_>,
-                            &StandInControl::onMessage>;
-        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCWSTR>(&registerWindowClass), &wc.hInstance);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kWindowClass;
-        return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
+    static const bool registered = win::registerWindowClass(
+        thisModule(), kWindowClass,
+        win::windowProc<StandInControl,
+                        &win::attachCreateParam<StandInControl, &StandInControl::procWindow_>,
+                        &StandInControl::onMessage>,
+        {CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, nullptr, LoadCursorW(nullptr, IDC_ARROW)});
     return registered;
 }
 
@@ -406,10 +406,7 @@ HRESULT StandInControl::activate(IOleClientSite* site) {
     windowless_ = windowless.valid();
     rect_ = position;
     container_ = container;
-    HINSTANCE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&registerWindowClass), &module);
+    HINSTANCE module = thisModule();
     window_ =
         windowless_
             ? CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module,
