@@ -14,8 +14,6 @@
 
 namespace lyr::swf {
 
-inline constexpr std::uint16_t kTagCodeDoAction = 12;
-
 struct ActionCheck {
     std::vector<std::string> pool; // of the first ConstantPool action, if any
     std::size_t records = 0;       // all records, function bodies included

@@ -2,6 +2,7 @@
 
 #include "common/text/Utf.h"
 #include "flashhost/swf/ActionReader.h"
+#include "flashhost/swf/TagCodes.h"
 #include "common/bytes/ByteReader.h"
 #include "common/bytes/ByteWriter.h"
 

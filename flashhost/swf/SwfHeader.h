@@ -4,6 +4,8 @@
 // Portable; used by the stand-in player and by tests on any platform.
 #pragma once
 
+#include "flashhost/swf/TagCodes.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,11 +13,6 @@
 #include <vector>
 
 namespace lyr::swf {
-
-inline constexpr std::uint16_t kTagCodeEnd = 0;
-inline constexpr std::uint16_t kTagCodeShowFrame = 1;
-inline constexpr std::uint16_t kTagCodeSetBackgroundColor = 9;
-inline constexpr std::uint16_t kTagCodeFrameLabel = 43;
 
 enum class Compression { None, Zlib, Lzma };
 

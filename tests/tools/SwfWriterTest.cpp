@@ -82,7 +82,7 @@ std::optional<ParsedSwf> parse(const std::string& file) {
         p.tags.push_back(
             {static_cast<std::uint16_t>(head >> 6), body.substr(at, length), longHeader});
         at += length;
-        if (p.tags.back().code == kTagEnd) {
+        if (p.tags.back().code == kTagCodeEnd) {
             break;
         }
     }
@@ -122,20 +122,20 @@ TEST(SwfWriter, SimpleMoviesParseBack) {
         std::vector<Tag> expected;
         if (c.header.version >= 8) {
             const std::uint32_t a = c.header.fileAttributes;
-            expected.push_back({kTagFileAttributes,
+            expected.push_back({kTagCodeFileAttributes,
                                 std::string{static_cast<char>(a), static_cast<char>(a >> 8),
                                             static_cast<char>(a >> 16), static_cast<char>(a >> 24)},
                                 false});
         }
         expected.push_back(
-            {kTagSetBackgroundColor,
+            {kTagCodeSetBackgroundColor,
              std::string{static_cast<char>(c.background.r), static_cast<char>(c.background.g),
                          static_cast<char>(c.background.b)},
              false});
         for (int i = 0; i < c.frames; ++i) {
-            expected.push_back({kTagShowFrame, "", false});
+            expected.push_back({kTagCodeShowFrame, "", false});
         }
-        expected.push_back({kTagEnd, "", false});
+        expected.push_back({kTagCodeEnd, "", false});
         ASSERT_EQ(p->tags.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(p->tags[i].code, expected[i].code) << i;
@@ -158,9 +158,9 @@ TEST(SwfWriter, TagsGoIntoTheirFramesWithTheRightHeader) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->frames, 2);
     const std::pair<std::uint16_t, bool> expected[] = {
-        {kTagFileAttributes, false}, {700, false}, {701, true},
-        {kTagShowFrame, false},      {702, true},  {703, true},
-        {kTagShowFrame, false},      {704, false}, {kTagEnd, false},
+        {kTagCodeFileAttributes, false}, {700, false}, {701, true},
+        {kTagCodeShowFrame, false},      {702, true},  {703, true},
+        {kTagCodeShowFrame, false},      {704, false}, {kTagCodeEnd, false},
     };
     ASSERT_EQ(p->tags.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {

@@ -2,6 +2,7 @@
 
 #include "common/bytes/ByteWriter.h"
 #include "flashhost/swf/MovieScript.h"
+#include "flashhost/swf/TagCodes.h"
 #include "tools/avm1/Compiler.h"
 #include "tools/swf/Bits.h"
 #include "tools/swf/SwfWriter.h"
@@ -10,11 +11,6 @@
 
 namespace lyr::avm1 {
 namespace {
-
-constexpr std::uint16_t kTagDefineShape = 2;
-constexpr std::uint16_t kTagDoAction = 12;
-constexpr std::uint16_t kTagPlaceObject2 = 26;
-constexpr std::uint16_t kTagScriptLimits = 65;
 
 constexpr std::int32_t kStageWidth = 550;
 constexpr std::int32_t kStageHeight = 400;
@@ -94,11 +90,11 @@ std::string frameMovie(const std::string& actions, const std::string& standIn) {
                            .frameRate = 12,
                            .compressed = false,
                            .fileAttributes = 0});
-    writer.addTag(kTagScriptLimits, scriptLimits());
+    writer.addTag(swf::kTagCodeScriptLimits, scriptLimits());
     writer.setBackgroundColor({0xFF, 0xFF, 0xFF});
-    writer.addTag(kTagDefineShape, placeholderShape());
-    writer.addTag(kTagPlaceObject2, placeObject());
-    writer.addTag(kTagDoAction, actions);
+    writer.addTag(swf::kTagCodeDefineShape, placeholderShape());
+    writer.addTag(swf::kTagCodePlaceObject2, placeObject());
+    writer.addTag(swf::kTagCodeDoAction, actions);
     if (!standIn.empty()) {
         writer.addTag(swf::kTagCodeMovieScript, standIn);
     }

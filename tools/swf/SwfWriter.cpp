@@ -70,7 +70,7 @@ void SwfWriter::addTag(std::uint16_t code, std::string_view body, TagLength leng
 void SwfWriter::setBackgroundColor(Rgb colour) {
     const char body[3] = {static_cast<char>(colour.r), static_cast<char>(colour.g),
                           static_cast<char>(colour.b)};
-    addTag(kTagSetBackgroundColor, std::string_view(body, sizeof body));
+    addTag(kTagCodeSetBackgroundColor, std::string_view(body, sizeof body));
 }
 
 void SwfWriter::showFrame() {
@@ -80,7 +80,7 @@ void SwfWriter::showFrame() {
     if (frames_ == 0xFFFF) {
         return trip({"frameCount", std::nullopt, "a movie has at most 65535 frames"});
     }
-    addTag(kTagShowFrame, {});
+    addTag(kTagCodeShowFrame, {});
     ++frames_;
 }
 
@@ -106,10 +106,10 @@ std::string SwfWriter::finish() const {
     if (header_.version >= 8) {
         std::string attributes;
         putU32(attributes, header_.fileAttributes);
-        putTag(body, kTagFileAttributes, attributes, TagLength::Auto);
+        putTag(body, kTagCodeFileAttributes, attributes, TagLength::Auto);
     }
     body += tags_;
-    putTag(body, kTagEnd, {}, TagLength::Auto);
+    putTag(body, kTagCodeEnd, {}, TagLength::Auto);
 
     std::string file = header_.compressed ? "CWS" : "FWS";
     file.push_back(static_cast<char>(header_.version));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/FieldError.h"
+#include "flashhost/swf/TagCodes.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,11 +16,6 @@
 #include <string_view>
 
 namespace lyr::swf {
-
-inline constexpr std::uint16_t kTagEnd = 0;
-inline constexpr std::uint16_t kTagShowFrame = 1;
-inline constexpr std::uint16_t kTagSetBackgroundColor = 9;
-inline constexpr std::uint16_t kTagFileAttributes = 69;
 
 // FileAttributes flags (from version 8 on the tag is required, first).
 inline constexpr std::uint32_t kAttrUseNetwork = 0x01;
