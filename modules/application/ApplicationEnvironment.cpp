@@ -1,8 +1,8 @@
 #include "modules/application/ApplicationEnvironment.h"
 
-#include "common/win/UniqueHandle.h"
+#include "common/win/CommandLine.h"
 
-#include <shellapi.h>
+#include <windows.h>
 
 #include <vector>
 
@@ -28,13 +28,12 @@ std::wstring moduleFileName(HMODULE module) {
 } // namespace
 
 std::wstring commandLineArgument(const wchar_t* commandLine, std::int32_t index) {
-    if (index <= 0 || commandLine == nullptr)
+    if (index <= 0)
         return {};
-    int count = 0;
-    const win::UniqueLocalMem<wchar_t*> arguments(CommandLineToArgvW(commandLine, &count));
-    if (!arguments || index >= count)
+    const std::vector<std::wstring> words = win::commandLineWords(commandLine);
+    if (std::size_t(index) >= words.size())
         return {};
-    return arguments.get()[index];
+    return words[std::size_t(index)];
 }
 
 std::wstring environmentValueForMovie(const std::wstring& name) {

@@ -1,10 +1,8 @@
 #include "modules/screensaver/ScreensaverSession.h"
 
-#include "common/win/UniqueHandle.h"
+#include "common/win/CommandLine.h"
 #include "common/win/WindowProc.h"
 #include "modules/screensaver/ScreensaverSwitches.h"
-
-#include <shellapi.h>
 
 #include <memory>
 #include <vector>
@@ -23,12 +21,10 @@ constexpr UINT kArmDelayMs = 500;
 HWND watchedWindow = nullptr;
 
 std::vector<std::wstring> commandLineArguments() {
-    int count = 0;
-    const win::UniqueLocalMem<wchar_t*> argv(CommandLineToArgvW(GetCommandLineW(), &count));
-    std::vector<std::wstring> arguments;
-    for (int i = 1; argv && i < count; ++i)
-        arguments.emplace_back(argv.get()[i]);
-    return arguments;
+    std::vector<std::wstring> words = win::commandLineWords(GetCommandLineW());
+    if (!words.empty())
+        words.erase(words.begin()); // the program
+    return words;
 }
 
 void CALLBACK watchPreviewWindow(HWND, UINT, UINT_PTR, DWORD) {
