@@ -1,6 +1,7 @@
 #include "flashhost/swf/ActionReader.h"
 
 #include "common/bytes/ByteReader.h"
+#include "flashhost/swf/ActionCodes.h"
 
 #include <set>
 
@@ -8,14 +9,6 @@ namespace lyr::swf {
 namespace {
 
 using bytes::ByteReader;
-
-constexpr std::uint8_t kEnd = 0x00;
-constexpr std::uint8_t kConstantPool = 0x88;
-constexpr std::uint8_t kDefineFunction2 = 0x8E;
-constexpr std::uint8_t kPush = 0x96;
-constexpr std::uint8_t kJump = 0x99;
-constexpr std::uint8_t kDefineFunction = 0x9B;
-constexpr std::uint8_t kIf = 0x9D;
 
 constexpr unsigned kMaxNesting = 64;
 
@@ -62,7 +55,7 @@ class Checker {
             starts.insert(pos);
             ++result.records;
             const std::uint8_t code = all_[pos];
-            if (code == kEnd) {
+            if (Op(code) == Op::End) {
                 if (!frame || pos + 1 != end) {
                     throw Failure{pos, "End action before the end of its block"};
                 }
@@ -84,8 +77,8 @@ class Checker {
             }
             const auto body = all_.subspan(bodyAt, length);
             std::size_t next = bodyAt + length;
-            switch (code) {
-            case kConstantPool: {
+            switch (Op(code)) {
+            case Op::ConstantPool: {
                 auto pool = readPool(body);
                 if (!pool) {
                     throw Failure{pos, "malformed constant pool"};
@@ -96,11 +89,11 @@ class Checker {
                 }
                 break;
             }
-            case kPush:
+            case Op::Push:
                 push(pos, body);
                 break;
-            case kJump:
-            case kIf: {
+            case Op::Jump:
+            case Op::If: {
                 if (length != 2) {
                     throw Failure{pos, "branch body is not two bytes"};
                 }
@@ -109,8 +102,8 @@ class Checker {
                     pos, static_cast<std::size_t>(static_cast<std::int64_t>(next) + offset));
                 break;
             }
-            case kDefineFunction:
-            case kDefineFunction2:
+            case Op::DefineFunction:
+            case Op::DefineFunction2:
                 next = function(pos, code, body, end);
                 break;
             default:
@@ -140,31 +133,31 @@ class Checker {
         }
         while (!r.atEnd()) {
             const std::uint8_t type = r.u8();
-            switch (type) {
-            case 0:
+            switch (PushType(type)) {
+            case PushType::String:
                 if (!readText(r)) {
                     throw Failure{at, "Push string without its terminator"};
                 }
                 break;
-            case 1:
+            case PushType::Float:
                 r.skip(4);
                 break;
-            case 2:
-            case 3:
+            case PushType::Null:
+            case PushType::Undefined:
                 break;
-            case 4:
-            case 5:
+            case PushType::Register:
+            case PushType::Boolean:
                 r.skip(1);
                 break;
-            case 6:
+            case PushType::Double:
                 r.skip(8);
                 break;
-            case 7:
+            case PushType::Integer:
                 r.skip(4);
                 break;
-            case 8:
-            case 9: {
-                const std::size_t index = type == 8 ? r.u8() : r.u16();
+            case PushType::Constant8:
+            case PushType::Constant16: {
+                const std::size_t index = PushType(type) == PushType::Constant8 ? r.u8() : r.u16();
                 if (r.ok() && (!havePool_ || index >= result.pool.size())) {
                     throw Failure{at, "Push of constant " + std::to_string(index) +
                                           " outside the pool"};
@@ -187,11 +180,11 @@ class Checker {
             throw Failure{at, "function name without its terminator"};
         }
         const std::uint16_t params = r.u16();
-        if (code == kDefineFunction2) {
+        if (Op(code) == Op::DefineFunction2) {
             r.skip(3); // register count, flags
         }
         for (std::uint16_t i = 0; i < params; ++i) {
-            if (code == kDefineFunction2) {
+            if (Op(code) == Op::DefineFunction2) {
                 r.skip(1);
             }
             if (!readText(r)) {
@@ -237,7 +230,7 @@ std::optional<ActionCheck> checkActions(std::span<const std::uint8_t> actions,
 }
 
 std::optional<std::vector<std::string>> leadingConstantPool(std::span<const std::uint8_t> actions) {
-    if (actions.size() < 3 || actions[0] != kConstantPool) {
+    if (actions.size() < 3 || Op(actions[0]) != Op::ConstantPool) {
         return std::nullopt;
     }
     const std::size_t length = actions[1] | std::size_t(actions[2]) << 8;
