@@ -2,6 +2,7 @@
 // built once without the player's class (LYR_BROKEN_NO_CLASS) and once with
 // a player object that offers its events and automation but refuses to be
 // activated in place.
+#include "common/win/ComObject.h"
 #include "flashhost/activex/ControlIds.h"
 
 #include <ocidl.h>
@@ -10,27 +11,13 @@
 namespace {
 
 // Lives as long as the module: every reference count is a formality.
-class Refusing final : public IOleObject,
-                       public IDispatch,
-                       public IConnectionPointContainer,
-                       public IConnectionPoint {
+class Refusing final
+    : public lyr::win::ComInterfaces<
+          lyr::win::Answer<IOleObject, IID_IUnknown, IID_IOleObject>,
+          lyr::win::Answer<IDispatch, IID_IDispatch, lyr::flash::ids::kAutomation>,
+          lyr::win::Answer<IConnectionPointContainer, IID_IConnectionPointContainer>,
+          lyr::win::Answer<IConnectionPoint, IID_IConnectionPoint>> {
   public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IOleObject)
-            *out = static_cast<IOleObject*>(this);
-        else if (iid == IID_IDispatch || iid == lyr::flash::ids::kAutomation)
-            *out = static_cast<IDispatch*>(this);
-        else if (iid == IID_IConnectionPointContainer)
-            *out = static_cast<IConnectionPointContainer*>(this);
-        else if (iid == IID_IConnectionPoint)
-            *out = static_cast<IConnectionPoint*>(this);
-        else
-            return E_NOINTERFACE;
-        return S_OK;
-    }
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
 
@@ -87,16 +74,9 @@ class Refusing final : public IOleObject,
     STDMETHODIMP EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public lyr::win::ComInterfaces<
+                          lyr::win::Answer<IClassFactory, IID_IUnknown, IID_IClassFactory>> {
   public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *out = this;
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP CreateInstance(IUnknown*, REFIID iid, void** out) override {
