@@ -4,7 +4,6 @@
 #include "common/win/UniqueHandle.h"
 
 #include <windows.h>
-#include <mmsystem.h>
 
 #include <cwchar>
 
@@ -56,7 +55,10 @@ std::optional<std::wstring> createProcessWorkspace() {
     if (length == 0 || length > MAX_PATH) {
         return std::nullopt;
     }
-    uint32_t value = workspaceValue(timeGetTime(), GetCurrentProcessId(), GetCurrentThreadId());
+    // The milliseconds since the system started, as timeGetTime counts them,
+    // read without loading the multimedia timers' DLL before the first frame;
+    // the name takes only their upper 16 bits, which change once a minute.
+    uint32_t value = workspaceValue(GetTickCount(), GetCurrentProcessId(), GetCurrentThreadId());
     return createFreshWorkspace(std::wstring(temp, length), value);
 }
 
