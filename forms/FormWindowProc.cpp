@@ -21,6 +21,14 @@ constexpr UINT kSoonWorkMessage = WM_APP + 0x55;
 // The last call of the bridge library's start-up.
 constexpr std::wstring_view kFormsListCommand = L"lyr.initforms";
 
+// Runs what was queued, once; what the work queues meanwhile waits for the
+// next message.
+void runQueued(std::vector<std::function<void()>>& queue) {
+    auto due = std::move(queue);
+    queue.clear();
+    for (const auto& work : due)
+        work();
+}
 } // namespace
 
 Form* Form::attachTo(HWND window, const CREATESTRUCTW& create) {
@@ -173,21 +181,13 @@ LRESULT Form::onFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         dropFiles(reinterpret_cast<HDROP>(wParam));
         return byDefault();
 
-    case kHeldDeliveriesMessage: {
-        auto held = std::move(heldDeliveries_);
-        heldDeliveries_.clear();
-        for (const auto& delivery : held)
-            delivery();
+    case kHeldDeliveriesMessage:
+        runQueued(heldDeliveries_);
         return 0;
-    }
 
-    case kSoonWorkMessage: {
-        auto work = std::move(soonWork_);
-        soonWork_.clear();
-        for (const auto& item : work)
-            item();
+    case kSoonWorkMessage:
+        runQueued(soonWork_);
         return 0;
-    }
 
     case kTrayCallbackMessage:
         if (id_ == 0)
