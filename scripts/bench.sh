@@ -20,10 +20,26 @@ done
 start_wine "$PWD/build/win64/wineprefix"
 trap stop_wine EXIT
 winpath() { echo "Z:$1" | tr / '\\'; }
+startup_bench() {
+    /usr/lib/wine/wine64 build/win64/tests/app/startup_bench.exe \
+        "$(winpath "$PWD/build/win64/app/lyrprojector.exe")" \
+        "$(winpath "$PWD/build/win64/tests/app/minimal_window.exe")" 21
+}
 echo "== startup_bench"
-/usr/lib/wine/wine64 build/win64/tests/app/startup_bench.exe \
-    "$(winpath "$PWD/build/win64/app/lyrprojector.exe")" \
-    "$(winpath "$PWD/build/win64/tests/app/minimal_window.exe")" 7
+startup_bench
+# Every start-up step that asks the Wine server or the X server something
+# waits for another process to wake; on an idle virtual machine a processor
+# woken from its idle sleep costs far more than the step itself, and the
+# projector asks many more such questions than the minimal program. Held at
+# zero, the latency limit keeps the processors polling instead of sleeping,
+# as latency benchmarks are usually run (needs write access to the device).
+if [ -w /dev/cpu_dma_latency ]; then
+    echo "== startup_bench, processors kept out of idle sleep"
+    exec 3>/dev/cpu_dma_latency
+    printf '\000\000\000\000' >&3
+    startup_bench
+    exec 3>&-
+fi
 echo "== forms_external_call_bench"
 /usr/lib/wine/wine64 build/win64/tests/forms/forms_external_call_bench.exe
 echo "== timer_bench"
