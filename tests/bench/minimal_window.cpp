@@ -12,7 +12,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         EndPaint(window, &paint);
         static bool told = false;
         wchar_t name[128];
-        if (!told && GetEnvironmentVariableW(L"LYR_PAINTED_EVENT", name, 128) - 1u < 127u) {
+        const DWORD length = told ? 0 : GetEnvironmentVariableW(L"LYR_PAINTED_EVENT", name, 128);
+        if (length > 0 && length < 128) {
             told = true;
             if (HANDLE painted = OpenEventW(EVENT_MODIFY_STATE, FALSE, name)) {
                 SetEvent(painted);
