@@ -3,6 +3,7 @@
 // removing the icon and reporting real clicks on it to its owner window.
 #include "app/TrayIcon.h"
 #include "common/win/IconPicture.h"
+#include "common/win/WindowProc.h"
 #include "tests/support/WineTray.h"
 #include "tests/support/IconFixture.h"
 
@@ -164,13 +165,11 @@ TEST(IconFromFile, TakesTheImageNearestTheSizeAndRefusesDamagedFiles) {
 class TrayOwner {
   public:
     TrayOwner() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &TrayOwner::procedure;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"LyrTrayOwnerTest";
-        RegisterClassW(&wc);
-        window_ = CreateWindowW(wc.lpszClassName, L"tray owner", WS_OVERLAPPEDWINDOW, 500, 500, 100,
-                                100, nullptr, nullptr, wc.hInstance, nullptr);
+        constexpr wchar_t kClass[] = L"LyrTrayOwnerTest";
+        HINSTANCE instance = GetModuleHandleW(nullptr);
+        win::registerWindowClass(instance, kClass, &TrayOwner::procedure);
+        window_ = CreateWindowW(kClass, L"tray owner", WS_OVERLAPPEDWINDOW, 500, 500, 100, 100,
+                                nullptr, nullptr, instance, nullptr);
     }
     ~TrayOwner() { DestroyWindow(window_); }
     HWND window() const { return window_; }

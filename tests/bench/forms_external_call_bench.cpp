@@ -9,6 +9,7 @@
 //   build/win64/wine-run.sh build/win64/tests/forms/forms_external_call_bench.exe
 #include "tests/support/TestFormsApp.h"
 
+#include "common/win/WindowProc.h"
 #include "flashhost/FlashNotifications.h"
 #include "sdk/RuntimeModule.h"
 
@@ -93,13 +94,11 @@ double externalCalls(TestFormsApp& app, const char* command, const std::string& 
 class AnsweringParent {
   public:
     AnsweringParent() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &AnsweringParent::proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"LyrBenchAnsweringParent";
-        RegisterClassW(&wc);
-        hwnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240,
-                               nullptr, nullptr, wc.hInstance, nullptr);
+        constexpr wchar_t kClass[] = L"LyrBenchAnsweringParent";
+        HINSTANCE instance = GetModuleHandleW(nullptr);
+        win::registerWindowClass(instance, kClass, &AnsweringParent::proc);
+        hwnd = CreateWindowExW(0, kClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr,
+                               nullptr, instance, nullptr);
     }
     ~AnsweringParent() { DestroyWindow(hwnd); }
 
