@@ -1,5 +1,6 @@
 #include "app/WindowsBridgePlatform.h"
 
+#include "app/DebuggerTrace.h"
 #include "app/ExtensionFiles.h"
 #include "app/ProjectorApp.h"
 #include "bridge/BridgePlatform.h"
@@ -19,11 +20,6 @@ class SystemMessageBox final : public MessageBoxSink {
                        unsigned typeCode) override {
         return SystemHelper::instance().messageBox(text, caption, static_cast<int>(typeCode));
     }
-};
-
-class DebuggerTrace final : public DebugTraceSink {
-  public:
-    void trace(const std::wstring& line) override { OutputDebugStringW(line.c_str()); }
 };
 
 class SystemProcessInfo final : public ProcessInfo {

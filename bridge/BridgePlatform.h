@@ -27,6 +27,8 @@ class DebugTraceSink {
   public:
     virtual ~DebugTraceSink() = default;
     virtual void trace(const std::wstring& line) = 0;
+    // False while nobody reads the lines: a caller may then skip making them.
+    virtual bool listening() const { return true; }
 };
 
 // Facts about the running application, read at the moment of a request.
@@ -75,6 +77,7 @@ class NullMessageBoxSink final : public MessageBoxSink {
 class NullDebugTraceSink final : public DebugTraceSink {
   public:
     void trace(const std::wstring&) override {}
+    bool listening() const override { return false; }
 };
 
 class NullProcessInfo final : public ProcessInfo {

@@ -3,12 +3,14 @@
 // request to the registry, which cuts it, dispatches it and escapes the
 // result, and the answer goes back through SetReturnValue. The floor is a bare
 // SendMessage round trip to the same form window. The player's own share is
-// measured apart, with a parent window that answers every call at once.
+// measured apart, with a parent window that answers every call at once. The
+// registry traces each command the way the projector does.
 //
 // A Windows program, run by hand (it prints figures; it is not a test):
 //   build/win64/wine-run.sh build/win64/tests/forms/forms_external_call_bench.exe
 #include "tests/support/TestFormsApp.h"
 
+#include "app/DebuggerTrace.h"
 #include "common/win/WindowProc.h"
 #include "flashhost/FlashNotifications.h"
 #include "sdk/RuntimeModule.h"
@@ -89,8 +91,9 @@ double externalCalls(TestFormsApp& app, const char* command, const std::string& 
     return best;
 }
 
-// The player's share: the same calls into a bare parent window that answers
-// each one at once, without the form procedure or the registry.
+// The player's share: the module method's calls into a bare parent window
+// that gives each one the form's answer at once, without the form procedure or
+// the registry.
 class AnsweringParent {
   public:
     AnsweringParent() {
@@ -109,7 +112,7 @@ class AnsweringParent {
     static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_NOTIFY && player &&
             reinterpret_cast<const NMHDR*>(lParam)->code == flash::kNotifyFlashCall) {
-            static const std::wstring answer = L"<true/>";
+            static const std::wstring answer = L"<string>hello, world</string>";
             player->setReturnValue(answer);
             return 1;
         }
@@ -117,8 +120,11 @@ class AnsweringParent {
     }
 };
 
+constexpr char kEchoCommand[] = "bench.Echo.echo";
+constexpr char kEchoArguments[] = "<{pell}>\"hello, world\"";
+
 double playerAlone(TestFormsApp& app) {
-    const auto movie = callingMovie("lyr.hasEI", "");
+    const auto movie = callingMovie(kEchoCommand, kEchoArguments);
     AnsweringParent parent;
     double best = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -165,10 +171,11 @@ int run() {
     EchoModule echo;
     echo.init();
     app.registry().addModule(echo.name(), &echo);
+    app.registry().setDebugTraceSink(std::make_unique<app::DebuggerTrace>());
 
     const double floor = bareSendMessage(app);
     const double probe = externalCalls(app, "lyr.hasEI", "");
-    const double method = externalCalls(app, "bench.Echo.echo", "<{pell}>\"hello, world\"");
+    const double method = externalCalls(app, kEchoCommand, kEchoArguments);
     const double alone = playerAlone(app);
     std::printf("best of %d rounds\n", kRounds);
     std::printf("  bare SendMessage to the form window  %12.0f calls/s\n", floor);
