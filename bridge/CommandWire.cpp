@@ -17,15 +17,26 @@ namespace {
 
 constexpr size_t npos = std::wstring_view::npos;
 
+// The first `pattern` at or after `from`, or npos. Every call's request is
+// searched this way; the search stays inline, where string_view::find calls
+// into the C library for each candidate first character.
+size_t findTag(std::wstring_view text, std::wstring_view pattern, size_t from) {
+    if (from > text.size())
+        return npos;
+    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                                   pattern.begin(), pattern.end());
+    return found == text.end() ? npos : static_cast<size_t>(found - text.begin());
+}
+
 // The contents of the first `open`...`close` element at or after `from`;
 // `next` receives the position just past the closing tag, or npos.
 std::wstring_view elementText(std::wstring_view text, size_t from, size_t& next) {
     next = npos;
-    const size_t open = text.find(kStringOpen, from);
+    const size_t open = findTag(text, kStringOpen, from);
     if (open == npos)
         return {};
     const size_t contentStart = open + kStringOpen.size();
-    const size_t close = text.find(kStringClose, contentStart);
+    const size_t close = findTag(text, kStringClose, contentStart);
     if (close == npos)
         return {};
     next = close + kStringClose.size();
@@ -34,15 +45,19 @@ std::wstring_view elementText(std::wstring_view text, size_t from, size_t& next)
 
 } // namespace
 
+std::wstring_view externalCallName(std::wstring_view request) {
+    const size_t firstQuote = request.find(L'"');
+    if (firstQuote == npos)
+        return {};
+    const size_t secondQuote = request.find(L'"', firstQuote + 1);
+    if (secondQuote == npos)
+        return {};
+    return request.substr(firstQuote + 1, secondQuote - firstQuote - 1);
+}
+
 ExternalCallView cutExternalCallView(std::wstring_view request) {
     ExternalCallView call;
-
-    const size_t firstQuote = request.find(L'"');
-    if (firstQuote != npos) {
-        const size_t secondQuote = request.find(L'"', firstQuote + 1);
-        if (secondQuote != npos)
-            call.name = request.substr(firstQuote + 1, secondQuote - firstQuote - 1);
-    }
+    call.name = externalCallName(request);
 
     size_t afterFormId = npos;
     call.formIdText = elementText(request, 0, afterFormId);
@@ -500,10 +515,9 @@ size_t firstToEscape(std::wstring_view result) {
     return npos;
 }
 
-std::wstring escapeFrom(std::wstring_view result, size_t first) {
+// Appends `result` escaped to `out`; nothing before `first` needs escaping.
+void appendEscapedFrom(std::wstring& out, std::wstring_view result, size_t first) {
     const ResultEscapes& escapes = resultEscapes();
-    std::wstring out;
-    out.reserve(result.size() + result.size() / 8 + 8);
     size_t copied = 0;
     for (size_t i = first; i < result.size(); ++i) {
         if (const std::wstring_view* escaped = escapeOf(escapes, result[i])) {
@@ -512,19 +526,22 @@ std::wstring escapeFrom(std::wstring_view result, size_t first) {
         }
     }
     out.append(result.substr(copied));
-    return out;
 }
 
 } // namespace
 
 std::wstring escapeResult(std::wstring_view result) {
     const size_t first = firstToEscape(result);
-    return first == npos ? std::wstring(result) : escapeFrom(result, first);
+    if (first == npos)
+        return std::wstring(result);
+    std::wstring out;
+    out.reserve(result.size() + result.size() / 8 + 8);
+    appendEscapedFrom(out, result, first);
+    return out;
 }
 
-std::wstring takeEscapedResult(std::wstring&& result) {
-    const size_t first = firstToEscape(result);
-    return first == npos ? std::move(result) : escapeFrom(result, first);
+void appendEscapedResult(std::wstring& out, std::wstring_view result) {
+    appendEscapedFrom(out, result, 0);
 }
 
 } // namespace lyr::wire

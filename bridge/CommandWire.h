@@ -78,6 +78,8 @@ struct ExternalCallView {
 // Cuts an invocation request into its three pieces; a missing delimiter gives
 // an empty piece.
 ExternalCallView cutExternalCallView(std::wstring_view request);
+// The name piece alone.
+std::wstring_view externalCallName(std::wstring_view request);
 ExternalCall cutExternalCall(std::wstring_view request);
 
 // Replaces `out` with the arguments of an arguments text: empty when the text
@@ -91,8 +93,8 @@ void unescapeArgument(std::wstring& argument);
 void parseAndUnescapeArguments(std::wstring_view argumentsText, ArgumentList& out);
 
 std::wstring escapeResult(std::wstring_view result);
-// Hands the text back as it is when there is nothing to escape.
-std::wstring takeEscapedResult(std::wstring&& result);
+// The same text appended to `out`, which may already hold text of its own.
+void appendEscapedResult(std::wstring& out, std::wstring_view result);
 
 // Replace-all of each entry in table order, in place where the replacement is
 // no longer than what it replaces.

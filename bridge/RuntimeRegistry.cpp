@@ -22,12 +22,23 @@ constexpr std::wstring_view kInitPresets = L"lyr.initppsv";
 constexpr std::wstring_view kFlash9Ready = L"lyr.flash9ready";
 
 // "%.6d": at least six digits, zero-padded, after the sign.
-std::wstring probeText(std::int32_t value) {
-    const bool negative = value < 0;
-    std::wstring digits = std::to_wstring(negative ? -static_cast<std::int64_t>(value) : value);
-    if (digits.size() < 6)
-        digits.insert(0, 6 - digits.size(), L'0');
-    return negative ? L"-" + digits : digits;
+// At least six digits, zero-padded; written by hand because to_wstring goes
+// through the C library's formatted printing, slow for every handshake.
+void appendProbeText(std::wstring& out, std::int32_t value) {
+    auto magnitude =
+        static_cast<std::uint32_t>(value < 0 ? -static_cast<std::int64_t>(value) : value);
+    wchar_t digits[10];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        out.push_back(L'-');
+    if (count < 6)
+        out.append(6 - count, L'0');
+    while (count > 0)
+        out.push_back(digits[--count]);
 }
 
 // The argument lists of the commands running on this thread, kept between
@@ -110,18 +121,18 @@ void RuntimeRegistry::setExtensionFiles(std::unique_ptr<ExtensionFiles> files) {
 }
 
 bool RuntimeRegistry::addModule(const std::wstring& name, RuntimeModule* module) {
-    std::unique_lock lock(modulesMutex_);
+    std::lock_guard lock(modulesMutex_);
     return modules_.try_emplace(name, module).second;
 }
 
 RuntimeModule* RuntimeRegistry::findModule(std::wstring_view name) const {
-    std::shared_lock lock(modulesMutex_);
+    std::lock_guard lock(modulesMutex_);
     const auto it = modules_.find(name);
     return it == modules_.end() ? nullptr : it->second;
 }
 
 std::vector<std::wstring> RuntimeRegistry::moduleNames() const {
-    std::shared_lock lock(modulesMutex_);
+    std::lock_guard lock(modulesMutex_);
     std::vector<std::wstring> names;
     names.reserve(modules_.size());
     for (const auto& entry : modules_)
@@ -135,23 +146,23 @@ void RuntimeRegistry::addExtensionLibrary(std::unique_ptr<ExtensionLibrary> libr
 }
 
 bool RuntimeRegistry::addForm(int id, FormInterface* form) {
-    std::unique_lock lock(formsMutex_);
+    std::lock_guard lock(formsMutex_);
     return forms_.try_emplace(id, form).second;
 }
 
 bool RuntimeRegistry::removeForm(int id) {
-    std::unique_lock lock(formsMutex_);
+    std::lock_guard lock(formsMutex_);
     return forms_.erase(id) > 0;
 }
 
 FormInterface* RuntimeRegistry::findFormById(int id) const {
-    std::shared_lock lock(formsMutex_);
+    std::lock_guard lock(formsMutex_);
     const auto it = forms_.find(id);
     return it == forms_.end() ? nullptr : it->second;
 }
 
 FormInterface* RuntimeRegistry::findFormByName(std::wstring_view name) const {
-    std::shared_lock lock(formsMutex_);
+    std::lock_guard lock(formsMutex_);
     for (const auto& [id, form] : forms_) {
         if (form != nullptr && form->name == name)
             return form;
@@ -160,75 +171,95 @@ FormInterface* RuntimeRegistry::findFormByName(std::wstring_view name) const {
 }
 
 std::wstring RuntimeRegistry::handleExternalCall(std::wstring_view request) {
+    std::wstring out;
+    handleExternalCall(request, out);
+    return out;
+}
+
+void RuntimeRegistry::handleExternalCall(std::wstring_view request, std::wstring& out) {
     // This runs inside the player's notification: nothing may escape it.
+    const size_t before = out.size();
     try {
         const wire::ExternalCallView call = wire::cutExternalCallView(request);
-        return dispatchCommand(call.name, call.formIdText, call.argumentsText);
+        dispatchCommand(call.name, call.formIdText, call.argumentsText, out);
     } catch (...) {
-        return {};
+        out.resize(before);
     }
 }
 
 std::wstring RuntimeRegistry::dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
                                               std::wstring_view argumentsText) {
-    // The name alone: any process of the session can read the debug output,
-    // and arguments carry secret values. The line's buffer is kept between
-    // commands.
-    thread_local std::wstring line;
-    line.assign(name).append(L"\n");
-    trace_->trace(line);
-    return answerCommand(name, formIdText, argumentsText);
+    std::wstring out;
+    dispatchCommand(name, formIdText, argumentsText, out);
+    return out;
 }
 
-std::wstring RuntimeRegistry::answerCommand(std::wstring_view name, std::wstring_view formIdText,
-                                            std::wstring_view argumentsText) {
+void RuntimeRegistry::dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
+                                      std::wstring_view argumentsText, std::wstring& out) {
+    // The name alone: any process of the session can read the debug output,
+    // and arguments carry secret values.
+    if (trace_->listening()) {
+        std::wstring line(name);
+        trace_->trace(line.append(L"\n"));
+    }
+    answerCommand(name, formIdText, argumentsText, out);
+}
+
+void RuntimeRegistry::answerCommand(std::wstring_view name, std::wstring_view formIdText,
+                                    std::wstring_view argumentsText, std::wstring& out) {
     if (name == kProbe) {
         // Wraps instead of overflowing after 2^31 probes. Digits need no escaping.
         const auto count = static_cast<std::int32_t>(probeCounter_.fetch_add(1));
-        return probeText(count);
+        appendProbeText(out, count);
+        return;
     }
-    if (name == kInitialise)
-        return wire::takeEscapedResult(apiDescription());
-    if (name == kInitForms)
-        return wire::takeEscapedResult(formsList(TextUtil::toInt(formIdText)));
-    if (name == kInitPresets)
-        return L"invalid";
+    if (name == kInitialise) {
+        wire::appendEscapedResult(out, apiDescription());
+        return;
+    }
+    if (name == kInitForms) {
+        wire::appendEscapedResult(out, formsList(TextUtil::toInt(formIdText)));
+        return;
+    }
+    if (name == kInitPresets) {
+        out.append(L"invalid");
+        return;
+    }
     if (name == kFlash9Ready) {
         if (FormInterface* form = findFormById(TextUtil::toInt(formIdText)))
             form->callbackMode = true;
-        return {};
+        return;
     }
-    return invokeModuleMethod(name, formIdText, argumentsText);
+    invokeModuleMethod(name, formIdText, argumentsText, out);
 }
 
-std::wstring RuntimeRegistry::invokeModuleMethod(std::wstring_view name,
-                                                 std::wstring_view formIdText,
-                                                 std::wstring_view argumentsText) {
+void RuntimeRegistry::invokeModuleMethod(std::wstring_view name, std::wstring_view formIdText,
+                                         std::wstring_view argumentsText, std::wstring& out) {
     const size_t dot = name.rfind(L'.');
     if (dot == std::wstring_view::npos)
-        return {};
+        return;
     const std::wstring_view moduleName = name.substr(0, dot);
     const std::wstring_view methodName = name.substr(dot + 1);
 
     RuntimeModule* module = nullptr;
     {
-        std::shared_lock lock(modulesMutex_);
+        std::unique_lock lock(modulesMutex_);
         const auto it = modules_.find(moduleName);
         if (it == modules_.end()) {
             lock.unlock();
             showRuntimeError(L"Error: couldn't locate runtime module: " + std::wstring(moduleName));
-            return {};
+            return;
         }
         module = it->second;
     }
     if (module == nullptr)
-        return {};
+        return;
 
     ModuleMethod* method = module->findMethod(methodName);
     if (method == nullptr) {
         showRuntimeError(L"Error: couldn't locate method '" + std::wstring(methodName) +
                          L"' in runtime module: " + std::wstring(moduleName));
-        return {};
+        return;
     }
 
     ArgumentLists::Use use(ArgumentLists::forThisThread());
@@ -237,17 +268,16 @@ std::wstring RuntimeRegistry::invokeModuleMethod(std::wstring_view name,
 
     FormInterface* form = findFormById(TextUtil::toInt(formIdText));
     if (form == nullptr)
-        return {};
+        return;
 
     try {
-        // Escaped straight from the method's own text: one copy, not two.
-        const wchar_t* result = method->invoke(form, arguments);
-        return result != nullptr ? wire::escapeResult(result) : std::wstring();
+        // Escaped straight from the method's own text into the answer.
+        if (const wchar_t* result = method->invoke(form, arguments))
+            wire::appendEscapedResult(out, result);
     } catch (...) {
         // A method (possibly from an extension file) that throws must not take
         // the window procedure down; the movie gets an empty result.
         trace_->trace(L"exception in " + std::wstring(name) + L"\n");
-        return {};
     }
 }
 
@@ -279,7 +309,7 @@ std::wstring RuntimeRegistry::apiDescription() const {
 std::wstring RuntimeRegistry::formsList(int requestingFormId) const {
     std::vector<FormsListEntry> entries;
     {
-        std::shared_lock lock(formsMutex_);
+        std::lock_guard lock(formsMutex_);
         entries.reserve(forms_.size());
         for (const auto& [id, form] : forms_) {
             if (form != nullptr)
@@ -304,7 +334,7 @@ void RuntimeRegistry::tickModules(const std::atomic<bool>& stopRequested) {
         return;
     std::vector<RuntimeModule*> modules;
     {
-        std::shared_lock lock(modulesMutex_);
+        std::lock_guard lock(modulesMutex_);
         modules.reserve(modules_.size());
         for (const auto& entry : modules_) {
             if (entry.second != nullptr)
@@ -350,10 +380,10 @@ void RuntimeRegistry::shutdown() {
     }
     libraries_.clear();
     {
-        std::unique_lock lock(modulesMutex_);
+        std::lock_guard lock(modulesMutex_);
         modules_.clear();
     }
-    std::unique_lock lock(formsMutex_);
+    std::lock_guard lock(formsMutex_);
     forms_.clear();
 }
 

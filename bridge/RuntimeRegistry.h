@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +81,9 @@ class RuntimeRegistry {
     // The player's invocation request in, the escaped result text out.
     // Never throws.
     std::wstring handleExternalCall(std::wstring_view request);
+    // The same, appended to `out`: a caller that keeps its buffer between
+    // calls answers without allocating. `out` is left as it was on failure.
+    void handleExternalCall(std::wstring_view request, std::wstring& out);
     std::wstring dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
                                  std::wstring_view argumentsText);
     void parseArguments(std::wstring_view argumentsText, ArgumentList& out) const;
@@ -108,20 +110,24 @@ class RuntimeRegistry {
     void shutdown();
 
   private:
-    // Both answer with the text escaped for the player's return value.
-    std::wstring answerCommand(std::wstring_view name, std::wstring_view formIdText,
-                               std::wstring_view argumentsText);
-    std::wstring invokeModuleMethod(std::wstring_view name, std::wstring_view formIdText,
-                                    std::wstring_view argumentsText);
+    // Both append the text escaped for the player's return value to `out`.
+    void dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
+                         std::wstring_view argumentsText, std::wstring& out);
+    void answerCommand(std::wstring_view name, std::wstring_view formIdText,
+                       std::wstring_view argumentsText, std::wstring& out);
+    void invokeModuleMethod(std::wstring_view name, std::wstring_view formIdText,
+                            std::wstring_view argumentsText, std::wstring& out);
     void showRuntimeError(const std::wstring& text);
     void tickModules(const std::atomic<bool>& stopRequested);
 
     // The members follow the order of the registry's record: libraries,
-    // modules, forms, poll thread, polling switch.
+    // modules, forms, poll thread, polling switch. The locks are plain
+    // mutexes: each is held for one look-up or copy, and every command takes
+    // two, where a reader-writer lock costs several times as much to take.
     std::vector<std::unique_ptr<ExtensionLibrary>> libraries_;
-    mutable std::shared_mutex modulesMutex_;
+    mutable std::mutex modulesMutex_;
     std::map<std::wstring, RuntimeModule*, std::less<>> modules_;
-    mutable std::shared_mutex formsMutex_;
+    mutable std::mutex formsMutex_;
     std::map<int, FormInterface*> forms_;
     PollThread pollThread_;
     bool pollThreadAbandoned_ = false;

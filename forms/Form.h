@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lyr::payload {
@@ -232,7 +233,7 @@ class Form final : public FormInterface {
     void paint();
     void altF4();
     void edgeTest();
-    void answerExternalCall(const std::wstring& request);
+    void answerExternalCall(std::wstring_view request);
     void dropFiles(HDROP drop);
     void endScreensaver();
     void screensaverMouseMoved();
@@ -312,6 +313,8 @@ class Form final : public FormInterface {
     bool movieListens_ = false;
     std::vector<std::function<void()>> heldDeliveries_;
     std::vector<std::function<void()>> soonWork_;
+    // The external call answer's buffer, kept between calls.
+    std::wstring reply_;
 };
 
 // The class procedure of "LYRPELL3WINDOW": the application registers the class

@@ -130,7 +130,8 @@ LRESULT Form::onFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (header && header->hwndFrom && header->hwndFrom == player_->window() &&
             header->code == flash::kNotifyFlashCall) {
             const auto* call = reinterpret_cast<const flash::FlashCallNotify*>(lParam);
-            answerExternalCall(call->request ? call->request : L"");
+            answerExternalCall(call->request ? std::wstring_view(call->request)
+                                             : std::wstring_view());
             return 1;
         }
         return byDefault();
@@ -273,11 +274,17 @@ void Form::edgeTest() {
         events::bottomHit(*this);
 }
 
-void Form::answerExternalCall(const std::wstring& request) {
-    std::wstring reply = L"<string>";
-    reply.append(app_.registry().handleExternalCall(request)).append(L"</string>");
+void Form::answerExternalCall(std::wstring_view request) {
+    // A method that runs a message loop may let the movie call again before
+    // this call is answered: the nested call finds the kept buffer taken and
+    // builds its answer in one of its own.
+    std::wstring reply = std::move(reply_);
+    reply.assign(L"<string>");
+    app_.registry().handleExternalCall(request, reply);
+    reply.append(L"</string>");
     player_->setReturnValue(reply);
-    if (!movieListens_ && wire::cutExternalCallView(request).name == kFormsListCommand) {
+    reply_ = std::move(reply);
+    if (!movieListens_ && wire::externalCallName(request) == kFormsListCommand) {
         movieListens_ = true;
         if (!heldDeliveries_.empty())
             PostMessageW(window_.get(), kHeldDeliveriesMessage, 0, 0);

@@ -201,7 +201,9 @@ TEST(CommandWireDecoding, AgreesWithPlainReplaceAllOnOverlappingEscapes) {
         parseAndUnescapeArguments(text, reused);
         ASSERT_EQ(reused, plain) << text;
         ASSERT_EQ(escapeResult(text), escapedThePlainWay(text)) << text;
-        ASSERT_EQ(takeEscapedResult(std::wstring(text)), escapedThePlainWay(text)) << text;
+        std::wstring appended = L"<string>";
+        appendEscapedResult(appended, text);
+        ASSERT_EQ(appended, L"<string>" + escapedThePlainWay(text)) << text;
     }
 }
 

@@ -273,6 +273,28 @@ TEST_F(Dispatch, FailingMethodsGiveEmptyResults) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(Dispatch, AnswersAreAppendedToTheCallersOwnText) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* arguments;
+        const wchar_t* answer;
+    };
+    const Case cases[] = {
+        {L"lyr.hasEI", L"", L"000000"},
+        {L"lyr.Application.echo", L"&lt;{pell}&gt;&quot;a&quot;", L"a"},
+        {L"lyr.Application.html", L"", L"&lt;a href=&quot;x&quot;&gt;y&lt;/a&gt; & z"},
+        {L"lyr.Application.throws", L"", L""},
+        {L"lyr.Application.nothing", L"", L""},
+    };
+    std::wstring out;
+    for (const Case& c : cases) {
+        // A text kept from an earlier call, as a form keeps its reply.
+        out.assign(L"<string>");
+        registry.handleExternalCall(request(c.name, L"000000", c.arguments), out);
+        EXPECT_EQ(out, std::wstring(L"<string>") + c.answer) << c.name;
+    }
+}
+
 TEST_F(Dispatch, AfterShutdownNoModuleIsFound) {
     registry.shutdown();
     EXPECT_EQ(call(L"lyr.Application.echo"), L"");

@@ -7,10 +7,12 @@
 #include "tests/support/DialogDriver.h"
 
 #include "bridge/CommandWire.h"
+#include "flashhost/FlashNotifications.h"
 #include "forms/BridgeMovie.h"
 #include "forms/ExternalResources.h"
 #include "forms/ResourcePath.h"
 #include "payload/WholeFile.h"
+#include "sdk/RuntimeModule.h"
 
 namespace lyr::forms::test {
 namespace {
@@ -60,6 +62,55 @@ TEST_F(FormsTest, UnknownModuleShowsTheRuntimeErrorBoxAndAnswersEmpty) {
     EXPECT_EQ(caption, L"RUNTIME ERROR");
     EXPECT_EQ(text, L"Error: couldn't locate runtime module: lyr.NoSuchModule");
     EXPECT_EQ(transcript.events(L"answer"), (std::vector<std::wstring>{L"<string></string>"}));
+}
+
+// Answers "outer"; while it runs, the form gets another call of the movie,
+// as when a method's message loop lets the player run, answered "inner".
+class ReenteringMethod final : public ModuleMethod {
+  public:
+    explicit ReenteringMethod(Form*& form) : form_(form) {}
+    const wchar_t* invoke(FormInterface*, const ArgumentList& arguments) override {
+        if (arguments.empty() || arguments.front() != L"outer")
+            return answer(arguments.empty() ? std::wstring() : arguments.front());
+        const std::wstring request =
+            L"<invoke name=\"test.Calls.answer\" returntype=\"xml\"><arguments>"
+            L"<string>000000</string><string>&lt;{pell}&gt;&quot;inner&quot;</string>"
+            L"</arguments></invoke>";
+        flash::FlashCallNotify call{};
+        call.header.hwndFrom = form_->playerWindow();
+        call.header.code = flash::kNotifyFlashCall;
+        call.request = request.c_str();
+        SendMessageW(form_->window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&call));
+        return answer(L"outer");
+    }
+    std::wstring name() const override { return L"answer"; }
+
+  private:
+    Form*& form_;
+};
+
+class CallsModule final : public RuntimeModule {
+  public:
+    explicit CallsModule(Form*& form) : RuntimeModule(L"test", L"1", L"test.Calls"), form_(form) {}
+    bool init() override { return addMethod(std::make_unique<ReenteringMethod>(form_)); }
+
+  private:
+    Form*& form_;
+};
+
+TEST_F(FormsTest, ACallArrivingWhileAMethodRunsLeavesTheFirstAnswerWhole) {
+    Form* form = nullptr;
+    CallsModule calls(form);
+    ASSERT_TRUE(calls.init());
+    app.registry().addModule(calls.name(), &calls);
+    form = &makeForm(
+        0,
+        formDefinition(scriptedMovie(
+            10, {ScriptAction::call(1, "test.Calls.answer", {"{formid}", "<{pell}>\"outer\""})})));
+    ASSERT_TRUE(created);
+    transcript.clear();
+    step(*form);
+    EXPECT_EQ(transcript.events(L"answer"), (std::vector<std::wstring>{L"<string>outer</string>"}));
 }
 
 bool startsWith(const std::wstring& text, const std::wstring& prefix) {
