@@ -17,26 +17,15 @@ namespace {
 
 constexpr size_t npos = std::wstring_view::npos;
 
-// The first `pattern` at or after `from`, or npos. Every call's request is
-// searched this way; the search stays inline, where string_view::find calls
-// into the C library for each candidate first character.
-size_t findTag(std::wstring_view text, std::wstring_view pattern, size_t from) {
-    if (from > text.size())
-        return npos;
-    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
-                                   pattern.begin(), pattern.end());
-    return found == text.end() ? npos : static_cast<size_t>(found - text.begin());
-}
-
 // The contents of the first `open`...`close` element at or after `from`;
 // `next` receives the position just past the closing tag, or npos.
 std::wstring_view elementText(std::wstring_view text, size_t from, size_t& next) {
     next = npos;
-    const size_t open = findTag(text, kStringOpen, from);
+    const size_t open = text.find(kStringOpen, from);
     if (open == npos)
         return {};
     const size_t contentStart = open + kStringOpen.size();
-    const size_t close = findTag(text, kStringClose, contentStart);
+    const size_t close = text.find(kStringClose, contentStart);
     if (close == npos)
         return {};
     next = close + kStringClose.size();
@@ -541,6 +530,8 @@ std::wstring escapeResult(std::wstring_view result) {
 }
 
 void appendEscapedResult(std::wstring& out, std::wstring_view result) {
+    // One growth for the usual answer, as escapeResult reserves.
+    out.reserve(out.size() + result.size() + result.size() / 8 + 8);
     appendEscapedFrom(out, result, 0);
 }
 
