@@ -691,7 +691,9 @@ TEST_F(FormOpsTest, LayeredFormsFadeInToTheirFinalOpacity) {
 }
 
 // The opacity as it changes, sampled every few milliseconds while the
-// messages are served, until `done` or five seconds passed.
+// messages are served, until `done` (given the latest sample, so that a fade
+// still running cannot pass the check between the sample and the test) or
+// five seconds passed.
 struct OpacitySample {
     DWORD atMs;
     int alpha;
@@ -701,7 +703,7 @@ template <typename Done> std::vector<OpacitySample> sampleOpacity(HWND window, D
     const DWORD start = timeGetTime();
     while (timeGetTime() - start < 5000) {
         samples.push_back({timeGetTime() - start, layeredAlpha(window)});
-        if (done())
+        if (done(samples.back()))
             break;
         pump();
         Sleep(3);
@@ -729,7 +731,7 @@ TEST_F(FormOpsTest, FadesArePacedByTheStepTime) {
     Form& main = makeForm(0, definition);
     ASSERT_TRUE(created);
     const auto in =
-        sampleOpacity(main.window(), [&] { return layeredAlpha(main.window()) == 200; });
+        sampleOpacity(main.window(), [](const OpacitySample& last) { return last.alpha == 200; });
     ASSERT_EQ(in.back().alpha, 200) << "the fade-in ends at the final opacity";
     // The fade may have begun before the first sample: what is left of it
     // after that sample still needs its steps' time.
@@ -741,7 +743,8 @@ TEST_F(FormOpsTest, FadesArePacedByTheStepTime) {
         ASSERT_GE(in[i].alpha, in[i - 1].alpha) << "at " << in[i].atMs << " ms";
 
     main.closeApplication();
-    const auto out = sampleOpacity(main.window(), [&] { return main.quitRequested(); });
+    const auto out =
+        sampleOpacity(main.window(), [&](const OpacitySample&) { return main.quitRequested(); });
     ASSERT_TRUE(main.quitRequested());
     EXPECT_GE(distinctValues(out), 4);
     // Down to nothing, then the hidden window gets its final opacity back.
@@ -768,7 +771,8 @@ TEST_F(FormOpsTest, FadeOutStartsFromTheOpacityShown) {
     EXPECT_EQ(layeredAlpha(main.window()), 150);
     main.setOpacity(L"120"); // the movie's own change counts too
     main.closeApplication();
-    const auto out = sampleOpacity(main.window(), [&] { return main.quitRequested(); });
+    const auto out =
+        sampleOpacity(main.window(), [&](const OpacitySample&) { return main.quitRequested(); });
     ASSERT_TRUE(main.quitRequested());
     EXPECT_GE(distinctValues(out), 4);
     EXPECT_GE(out.back().atMs + 20, 360u) << "120 steps of 3 ms";
