@@ -21,9 +21,9 @@ constexpr std::wstring_view kInitForms = L"lyr.initforms";
 constexpr std::wstring_view kInitPresets = L"lyr.initppsv";
 constexpr std::wstring_view kFlash9Ready = L"lyr.flash9ready";
 
-// "%.6d": at least six digits, zero-padded, after the sign.
-// At least six digits, zero-padded; written by hand because to_wstring goes
-// through the C library's formatted printing, slow for every handshake.
+// "%.6d": at least six digits, zero-padded, after the sign. Written by hand:
+// to_wstring goes through the C library's formatted printing, slow for a
+// text every handshake asks for.
 void appendProbeText(std::wstring& out, std::int32_t value) {
     auto magnitude =
         static_cast<std::uint32_t>(value < 0 ? -static_cast<std::int64_t>(value) : value);

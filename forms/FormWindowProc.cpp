@@ -20,6 +20,9 @@ constexpr UINT kHeldDeliveriesMessage = WM_APP + 0x53;
 constexpr UINT kSoonWorkMessage = WM_APP + 0x55;
 // The last call of the bridge library's start-up.
 constexpr std::wstring_view kFormsListCommand = L"lyr.initforms";
+// The reply buffer kept between external calls; a larger answer's room (the
+// API description, a file's contents) goes with its call.
+constexpr size_t kKeptReplyCharacters = 64 * 1024;
 
 // Runs what was queued, once; what the work queues meanwhile waits for the
 // next message.
@@ -283,7 +286,8 @@ void Form::answerExternalCall(std::wstring_view request) {
     app_.registry().handleExternalCall(request, reply);
     reply.append(L"</string>");
     player_->setReturnValue(reply);
-    reply_ = std::move(reply);
+    if (reply.capacity() <= kKeptReplyCharacters)
+        reply_ = std::move(reply);
     if (!movieListens_ && wire::externalCallName(request) == kFormsListCommand) {
         movieListens_ = true;
         if (!heldDeliveries_.empty())
