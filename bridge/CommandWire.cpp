@@ -496,43 +496,26 @@ const std::wstring_view* escapeOf(const ResultEscapes& escapes, wchar_t c) {
     return index < escapes.size() && !escapes[index].empty() ? &escapes[index] : nullptr;
 }
 
-size_t firstToEscape(std::wstring_view result) {
-    const ResultEscapes& escapes = resultEscapes();
-    for (size_t i = 0; i < result.size(); ++i)
-        if (escapeOf(escapes, result[i]) != nullptr)
-            return i;
-    return npos;
+} // namespace
+
+std::wstring escapeResult(std::wstring_view result) {
+    std::wstring out;
+    appendEscapedResult(out, result);
+    return out;
 }
 
-// Appends `result` escaped to `out`; nothing before `first` needs escaping.
-void appendEscapedFrom(std::wstring& out, std::wstring_view result, size_t first) {
+void appendEscapedResult(std::wstring& out, std::wstring_view result) {
+    // Room for the usual answer at once: a few characters to escape.
+    out.reserve(out.size() + result.size() + result.size() / 8 + 8);
     const ResultEscapes& escapes = resultEscapes();
     size_t copied = 0;
-    for (size_t i = first; i < result.size(); ++i) {
+    for (size_t i = 0; i < result.size(); ++i) {
         if (const std::wstring_view* escaped = escapeOf(escapes, result[i])) {
             out.append(result.substr(copied, i - copied)).append(*escaped);
             copied = i + 1;
         }
     }
     out.append(result.substr(copied));
-}
-
-} // namespace
-
-std::wstring escapeResult(std::wstring_view result) {
-    const size_t first = firstToEscape(result);
-    if (first == npos)
-        return std::wstring(result);
-    std::wstring out;
-    out.reserve(result.size() + result.size() / 8 + 8);
-    appendEscapedFrom(out, result, first);
-    return out;
-}
-
-void appendEscapedResult(std::wstring& out, std::wstring_view result) {
-    // One growth for the usual answer, as escapeResult reserves.
-    out.reserve(out.size() + result.size() + result.size() / 8 + 8);
-    appendEscapedFrom(out, result, 0);
 }
 
 } // namespace lyr::wire

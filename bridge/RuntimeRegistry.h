@@ -110,7 +110,7 @@ class RuntimeRegistry {
     void shutdown();
 
   private:
-    // Both append the text escaped for the player's return value to `out`.
+    // Each appends the text escaped for the player's return value to `out`.
     void dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
                          std::wstring_view argumentsText, std::wstring& out);
     void answerCommand(std::wstring_view name, std::wstring_view formIdText,
