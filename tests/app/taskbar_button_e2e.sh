@@ -12,6 +12,18 @@
 set -eu
 lyrpack=$1 runtime=$2 control=$3 closewindow=$4 work=$5 winerun=$6
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Waits (up to a minute) until the player's transcript shows the movie's
+# first frame. Start-up removes the taskbar button in work it queues before
+# the movie's first frame can be shown, so a close request sent after that
+# frame is handled after the removal.
+wait_first_frame() {
+    tries=0
+    until grep -q "	frame	1" "$1" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -le 600 ] || return 1
+        sleep 0.1
+    done
+}
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 cp "$control" flash.ocx
 
@@ -30,10 +42,12 @@ JSON
     "$winerun" "$lyrpack" pack "Z:$work/$name.json" --runtime "Z:$runtime" -o "Z:$work/$name.exe" \
         >pack.txt 2>&1 || fail "packing $name: $(cat pack.txt)"
 
-    WINEDEBUG=+explorerframe "$winerun" "Z:$work/$name.exe" >/dev/null 2>"$name-trace.txt" &
+    rm -f "$name-transcript.txt"
+    LYR_PLAYER_TRANSCRIPT="$work/$name-transcript.txt" WINEDEBUG=+explorerframe \
+        "$winerun" "Z:$work/$name.exe" >/dev/null 2>"$name-trace.txt" &
     projector=$!
-    # The close request waits in the queue until start-up, which takes the
-    # button away after the forms are made, has ended.
+    wait_first_frame "$name-transcript.txt" ||
+        { kill "$projector"; fail "$name: the movie showed no first frame"; }
     "$winerun" "$closewindow" "Taskbar $name" 30 >closed.txt ||
         { kill "$projector"; fail "$name: no main window"; }
     handle=$(tr -d '\r' <closed.txt)
