@@ -43,6 +43,7 @@ enum Member : LONG {
 // Events of the event interface.
 enum Event : LONG {
     kOnReadyStateChange = -609, // (long state)
+    kOnProgress = 0x7A6,        // (long percent)
     kFSCommand = 0x96,          // (BSTR command, BSTR args)
     kFlashCall = 0xC5,          // (BSTR request)
 };

@@ -1,7 +1,6 @@
-// The stand-in player as an in-process control: the automation members and
-// events of the real control (ids in flashhost/activex/ControlIds.h), in-place
-// activation windowed or windowless, a picture through IViewObject, and the
-// private test interface of StandInPlayer.h.
+// The stand-in player as an in-process control: the control shell
+// (ControlShell.h) around an engine that plays with PlayerCore, keeps a
+// transcript and answers the private test interface of StandInPlayer.h.
 #pragma once
 
 #include <windows.h>
