@@ -415,15 +415,19 @@ bool PlayerCore::advanceFrame() {
     if (state_.framesShown > 0)
         state_.frame = (state_.frame + 1) % frameCount_;
     ++state_.framesShown;
-    runDueActions();
+    // The first frame is announced even when no script runs on it: harnesses
+    // wait for it to know that the player is playing.
+    const bool first = state_.framesShown == 1;
+    if (first)
+        record("frame", {number(1)});
+    runDueActions(first);
     if (!detached_)
         sink_.repaint();
     return true;
 }
 
-void PlayerCore::runDueActions() {
+void PlayerCore::runDueActions(bool announced) {
     unsigned generation = generation_;
-    bool announced = false;
     for (std::size_t i = 0; i < script_.actions.size(); ++i) {
         if (fired_[i] || script_.actions[i].frame > state_.framesShown)
             continue;

@@ -138,7 +138,8 @@ class PlayerCore {
   private:
     Result loadBytes(std::span<const std::uint8_t> data, const std::wstring& source);
     Result loadUrlIntoLevel0(const std::wstring& url, const std::wstring& source);
-    void runDueActions();
+    // `announced`: the frame's transcript line is already written.
+    void runDueActions(bool announced);
     void perform(const swf::ScriptAction& action, const std::vector<std::wstring>& texts);
     void makeCall(const std::wstring& request);
     void fetchResource(const std::wstring& url);

@@ -289,13 +289,19 @@ TEST(ProjectorRun, TransparentMainWindowLeavesTheTaskbarWhenAsked) {
         settings.forms.back().shapeKind = c.shapeKind;
         writeProjector(dir / L"bar.exe", settings);
 
-        ChildProcess child(dir / L"bar.exe", dir.path(), temp.path());
+        const fs::path transcript = dir / L"transcript.txt";
+        ChildProcess child(dir / L"bar.exe", dir.path(), temp.path(),
+                           {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()}});
         ASSERT_TRUE(child.started());
         HWND main = waitForWindow(child.id(), L"LYRPELL3WINDOW", L"main window", 30s);
         ASSERT_NE(main, nullptr);
-        // The style is changed once the forms are made: give start-up time to end.
-        const bool tool = waitFor(
-            [&] { return (GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0; }, 3s);
+        // The style is changed once the forms are made, before the movie's
+        // first frame can be shown.
+        ASSERT_TRUE(waitFor(
+            [&] { return !fieldsOf(readTranscript(transcript), kMainFormPlayer, "frame").empty(); },
+            30s))
+            << "no first frame";
+        const bool tool = (GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
         EXPECT_EQ(tool, c.toolWindow);
 
         PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
