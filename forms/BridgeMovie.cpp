@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace lyr::forms {
 namespace {
@@ -23,15 +24,21 @@ std::wstring bridgeMovieFileName(int formId) {
 
 std::optional<std::vector<std::uint8_t>> prepareBridgeMovie(std::span<const std::uint8_t> bridge,
                                                             int formId) {
-    const auto at = std::search(
-        bridge.begin(), bridge.end(), kFormIdMarker.begin(), kFormIdMarker.end(),
-        [](std::uint8_t byte, char marker) { return byte == static_cast<std::uint8_t>(marker); });
-    if (at == bridge.end())
+    const auto find = [&](std::string_view marker) {
+        const auto at = std::search(
+            bridge.begin(), bridge.end(), marker.begin(), marker.end(),
+            [](std::uint8_t byte, char m) { return byte == static_cast<std::uint8_t>(m); });
+        return at - bridge.begin();
+    };
+    const auto id = find(kFormIdMarker);
+    if (id == std::ssize(bridge))
         return std::nullopt;
     char digits[16] = {};
     std::snprintf(digits, sizeof digits, "%.6d", formId);
     std::vector<std::uint8_t> out(bridge.begin(), bridge.end());
-    std::copy_n(digits, kFormIdMarker.size(), out.begin() + (at - bridge.begin()));
+    std::copy_n(digits, kFormIdMarker.size(), out.begin() + id);
+    if (const auto platform = find(kPlatformMarker); platform != std::ssize(bridge))
+        std::copy(kPlatform.begin(), kPlatform.end(), out.begin() + platform);
     return out;
 }
 

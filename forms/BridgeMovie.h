@@ -20,14 +20,19 @@ inline constexpr std::uint8_t kBridgedVersion = 8;
 
 // The six bytes of the bridge movie that receive the form's id.
 inline constexpr std::string_view kFormIdMarker = "!}id}!";
+// The six bytes that receive the runtime's platform, which the library goes
+// by instead of the player's own system text, and what is written there.
+inline constexpr std::string_view kPlatformMarker = "!}os}!";
+inline constexpr std::string_view kPlatform = "Win   ";
 
 // "~swd<id+1>.dat" and "~swd<id+1>.swf".
 std::wstring bridgedMovieFileName(int formId);
 std::wstring bridgeMovieFileName(int formId);
 
-// A copy of the bridge movie with the first marker replaced by the first six
-// characters of the id written with at least six digits ("000012"). Nothing
-// when the marker does not occur.
+// A copy of the bridge movie with the first id marker replaced by the first
+// six characters of the id written with at least six digits ("000012"), and
+// the first platform marker, where there is one, by the platform. Nothing
+// when the id marker does not occur.
 std::optional<std::vector<std::uint8_t>> prepareBridgeMovie(std::span<const std::uint8_t> bridge,
                                                             int formId);
 

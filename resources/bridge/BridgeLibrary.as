@@ -33,6 +33,20 @@ if (_global.lyr == undefined) {
             return o.hasOwnProperty(name);
         }
 
+        // A member of o, own or inherited, read without waking a bridge
+        // object's resolver, which would turn a missing name into a command.
+        function existing(o, name) {
+            if (typeof o.__resolve != "function") {
+                return o[name];
+            }
+            for (var p = o; p != undefined; p = p.__proto__) {
+                if (p.hasOwnProperty(name)) {
+                    return o[name];
+                }
+            }
+            return undefined;
+        }
+
         // The constructor of every bridge object, and the root object itself.
         var L = function (parent, name) {
             this.__parent = parent;
@@ -44,7 +58,12 @@ if (_global.lyr == undefined) {
 
         L.__object = "lyr";
         L.__global = _global;
-        L.__OS = System.capabilities.os.substr(0, 3);
+        // The runtime that serves this library writes its platform over this
+        // marker, as it writes the form id; the player's own system text is
+        // only the answer of a copy no runtime prepared.
+        var platform = "!}os}!";
+        L.__OS = platform.charAt(0) == "!" ? System.capabilities.os.substr(0, 3)
+                                           : platform.substr(0, 3);
         L.SYNC = {async: false};
         L.ASYNC = {async: true};
         L.formid = "!}id}!";
@@ -600,6 +619,13 @@ if (_global.lyr == undefined) {
 
         // ---- host calls and events ----------------------------------------
 
+        // The object a host's dotted name starts from: level 0's member, else
+        // the global of that name.
+        function pathStart(name) {
+            var o = existing(_level0, name);
+            return o == undefined ? _global[name] : o;
+        }
+
         L.addProperty("__callFunction", function () {
             return undefined;
         }, function (value) {
@@ -619,19 +645,31 @@ if (_global.lyr == undefined) {
             } else {
                 var path = name.split(".");
                 var last = path.pop();
-                receiver = _level0[path[0]];
-                if (receiver == undefined) {
-                    receiver = _global[path[0]];
-                }
+                receiver = pathStart(path[0]);
                 for (var i = 1; i < path.length && receiver != undefined; i++) {
-                    receiver = receiver[path[i]];
+                    receiver = existing(receiver, path[i]);
                 }
                 if (receiver != undefined) {
-                    fn = receiver[last];
+                    fn = existing(receiver, last);
                 }
             }
             if (typeof fn == "function") {
                 fn.apply(receiver, args);
+            }
+        });
+
+        // A host whose player has no SetVariable sets movie variables through
+        // this callback: a dotted path from level 0, whose first name may also
+        // be a global, as "lyr" is before level 0 holds it.
+        EI.addCallback("lyrSetVariable", null, function (name, value) {
+            var path = String(name).split(".");
+            var last = path.pop();
+            var o = path.length == 0 ? _level0 : pathStart(path[0]);
+            for (var i = 1; i < path.length && o != undefined; i++) {
+                o = existing(o, path[i]);
+            }
+            if (o != undefined) {
+                o[last] = value;
             }
         });
 

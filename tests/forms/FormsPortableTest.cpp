@@ -75,6 +75,9 @@ TEST(BridgeMovie, IdReplacesTheFirstMarkerOnly) {
         {"FWS\x08..!}id}!..", 12, "FWS\x08..000012.."},
         {"!}id}!x!}id}!", 7, "000007x!}id}!"},
         {"ab!}id}!", 1234567, "ab123456"}, // the first six characters of a longer id
+        // the platform where the library keeps a place for it, once
+        {"!}os}!.!}id}!.!}os}!", 3, "Win   .000003.!}os}!"},
+        {"!}id}!!}os", 3, "000003!}os"},
     };
     for (const Case& c : cases) {
         const auto out = prepareBridgeMovie(bytes(c.bridge), c.id);

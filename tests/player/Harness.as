@@ -150,10 +150,6 @@ function run(op, a, b) {
         };
         return "ok";
     }
-    if (op == "setVariable") {
-        set(a, b);
-        return "ok";
-    }
     if (op == "events") {
         var out = ser(_global.__events);
         _global.__events = [];

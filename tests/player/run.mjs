@@ -124,7 +124,9 @@ await tab.evaluate(() => {
 await tab.waitForFunction(() => window.ready === true, { timeout: 30000 });
 
 const run = (op, a = '', b = '') => tab.evaluate((o, x, y) => window.player.run(o, x, y), op, a, b);
-const setVariable = (name, value) => run('setVariable', name, value);
+// Through the library's own callback, as a host without SetVariable does.
+const setVariable = (name, value) =>
+  tab.evaluate((n, v) => window.player.lyrSetVariable(n, v), name, value);
 async function event(request) {
   const reply = await ask(request);
   for (const [name, value] of reply.variables) await setVariable(name, value);
@@ -324,8 +326,9 @@ await section('events', async () => {
 
   await setVariable('lyr.__callFunction', 'noSuchFunction!}}v{}!x');
   await setVariable('lyr.__callFunction', 'lyr.Application.noSuchEither');
+  await setVariable('lyr.__callFunction', 'lyr.noSuchClass.noSuchMethod');
   check('unknown host functions are ignored', JSON.parse(await run('events')), []);
-  check('events send no external calls', sent().filter((r) => !r.includes('noSuchEither')), []);
+  check('events and unknown host functions send no external calls', sent(), []);
 });
 
 await section('values', async () => {

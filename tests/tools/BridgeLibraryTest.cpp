@@ -84,6 +84,7 @@ TEST(BridgeLibraryTest, ActionsAreWellFormedWithTheMarkerOnceInThePool) {
     ASSERT_TRUE(check) << problem.message << " at " << problem.offset;
     EXPECT_GT(check->functions, 40u);
     EXPECT_EQ(std::count(check->pool.begin(), check->pool.end(), "!}id}!"), 1);
+    EXPECT_EQ(std::count(check->pool.begin(), check->pool.end(), "!}os}!"), 1);
     for (const char* member :
          {"__callFunction", "__dispatchEvent", "__serialize", "__deserialize", "__initialiseObject",
           "__initialiseForm", "lyr.initialise", "lyr.initforms", "lyr.hasEI", "<{pell}>\""}) {
