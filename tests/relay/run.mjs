@@ -1,0 +1,146 @@
+// Packed projectors under Wine with the relay control beside them as
+// flash.ocx: their movies play in the Ruffle player, so the bridge library,
+// the runtime and its modules meet real ActionScript. Every movie reports
+// what it saw as fscommand("report", "name=value"); the checks read those
+// reports and the projectors' exit codes.
+//
+//   node run.mjs <lyrpack.exe> <runtime.exe> <relay control> <movies folder>
+//                <work folder> <wine-run.sh> <node_modules>
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startRelay } from './relay.mjs';
+
+const [lyrpack, runtime, control, movies, work, wineRun, modules] = process.argv.slice(2);
+
+let failures = 0;
+let checks = 0;
+function check(what, actual, expected) {
+  checks++;
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a === e) return;
+  failures++;
+  console.log(`FAIL ${what}\n  expected ${e}\n  actual   ${a}`);
+}
+
+function run(program, args, options = {}) {
+  return new Promise((resolve) => {
+    const child = spawn(wineRun, [program, ...args], { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+    let output = '';
+    child.stdout.on('data', (d) => (output += d));
+    child.stderr.on('data', (d) => (output += d));
+    child.on('close', (code) => resolve({ code, output }));
+  });
+}
+
+const winePath = (p) => 'Z:' + path.resolve(p);
+
+// A folder with the project, the relay control as flash.ocx and the files
+// the movies ask for beside the packed projector.
+async function projector(name, project, files) {
+  const folder = path.join(work, name);
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(folder, { recursive: true });
+  fs.copyFileSync(control, path.join(folder, 'flash.ocx'));
+  for (const [file, source] of Object.entries(files)) fs.writeFileSync(path.join(folder, file), source);
+  fs.writeFileSync(path.join(folder, 'project.json'), JSON.stringify(project));
+  const packed = await run(lyrpack, ['pack', winePath(path.join(folder, 'project.json')),
+                                     '--runtime', winePath(runtime), '-o', winePath(path.join(folder, `${name}.exe`))]);
+  if (packed.code !== 0) throw new Error(`packing ${name}: ${packed.output}`);
+  return folder;
+}
+
+// Runs the projector with the relay's port; its exit code and every page's reports.
+async function play(relay, folder, name) {
+  const before = new Set(relay.sessions());
+  const { code } = await run(winePath(path.join(folder, `${name}.exe`)), [], {
+    cwd: folder,
+    env: { ...process.env, LYR_RELAY_PORT: String(relay.port) },
+  });
+  const pages = relay.sessions().filter((s) => !before.has(s));
+  const reports = pages.map((s) => {
+    const seen = {};
+    for (const [command, args] of s.fsCommands) {
+      if (command !== 'report') continue;
+      const at = args.indexOf('=');
+      seen[args.slice(0, at)] = args.slice(at + 1);
+    }
+    return seen;
+  });
+  return { code, reports, errors: pages.flatMap((s) => s.errors) };
+}
+
+const form = (movie, more = {}) => ({
+  name: 'main', movie, width: 320, height: 240, visible: true, windowTitle: 'Relay', ...more,
+});
+
+const relay = await startRelay({ ruffleDir: path.join(modules, '@ruffle-rs', 'ruffle') });
+const started = Date.now();
+try {
+  // ---- ActionScript 2 author movies started through the bridge library ----
+  const author = fs.readFileSync(path.join(movies, 'author.swf'));
+  const second = fs.readFileSync(path.join(movies, 'second.swf'));
+  for (const version of [8, 7]) {
+    const name = `author${version}`;
+    const movie = Buffer.from(author);
+    movie[3] = version;
+    const folder = await projector(name, {
+      title: 'Relay',
+      forms: [form({ file: 'author.swf' })],
+      library: { 'greeting.txt': { text: 'hello, "relay" & co' } },
+      secureValues: { door: 'open sesame' },
+    }, { 'author.swf': movie, 'second.swf': second });
+    const { code, reports, errors } = await play(relay, folder, name);
+    const [main, made] = [reports.find((r) => r.library), reports.find((r) => r.second)];
+    check(`${name}: the movie's exit code`, code, 37);
+    check(`${name}: two players reported`, [!!main, !!made], [true, true]);
+    if (!main || !made) continue;
+    const library = JSON.parse(main.library);
+    check(`${name}: the library's Windows path`, [library.formid, library.os, library.hasEI],
+          ['000000', 'Win', true]);
+    check(`${name}: the working folder from the library's URL`,
+          /^file:\/\/\\C:\\.*\\wrd[0-9a-f]+\.~lk\\~swd1\.swf$/i.test(library.tempPath), true);
+    check(`${name}: the object tree`, JSON.parse(main.tree),
+          ['object', 'object', 'object', 'function', 'object', 'object', 'true']);
+    check(`${name}: getFormNames`, JSON.parse(main.formNames), ['main']);
+    check(`${name}: extractToVar`, JSON.parse(main.extractToVar), 'hello, "relay" & co');
+    check(`${name}: a protected value and a missing one`, JSON.parse(main.secure),
+          ['open sesame', 'lyr_notfound']);
+    check(`${name}: timer ticks reach the listener`, JSON.parse(main.ticks), [0, 1, 2]);
+    check(`${name}: the maximise event inside a command arrived`, JSON.parse(main.maximized), ['main']);
+    check(`${name}: eleven refused forms`, JSON.parse(main.refused), Array(11).fill(false));
+    check(`${name}: the form made at run time`, JSON.parse(main.created), true);
+    const madeLibrary = JSON.parse(made.second);
+    check(`${name}: the new form's library`, [madeLibrary.formid, madeLibrary.thisForm],
+          ['000012', 'second']);
+    check(`${name}: the new form's movie is its own file`,
+          /\\~swd13\.swf$/.test(madeLibrary.tempPath), true);
+    check(`${name}: the new form sees both forms`, madeLibrary.names, ['main', 'second']);
+    check(`${name}: the players reported no errors`, errors, []);
+  }
+
+  // ---- a version 10 movie doing its own bridge work ----------------------
+  {
+    const folder = await projector('callback', {
+      title: 'Relay', forms: [form({ file: path.join(work, 'callback.swf') })],
+    }, {});
+    const { code, reports, errors } = await play(relay, folder, 'callback');
+    check('callback: the movie\'s exit code', code, 41);
+    const [main] = reports;
+    check('callback: one player', reports.length, 1);
+    if (main) {
+      check('callback: the probe and flash9ready', [main.probe, main.ready], ['000000', '']);
+      check('callback: getFormNames', main.formNames, '["main"]');
+      check('callback: timer ticks through LYRAS3EVENTCALLBACK', main.ticks, '0 1 2');
+    }
+    check('callback: the player reported no errors', errors, []);
+  }
+} catch (error) {
+  failures++;
+  console.log(`FAIL ${error.stack || error}`);
+}
+console.log(`relay runs took ${((Date.now() - started) / 1000).toFixed(1)} s`);
+console.log(`${checks - failures}/${checks} checks passed`);
+await relay.close();
+process.exit(failures ? 1 : 0);
