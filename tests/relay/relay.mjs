@@ -49,6 +49,13 @@ function readFrames(socket, onFrame) {
   });
 }
 
+// With RELAY_TRACE set, every frame and page message goes to the output.
+function trace(who, fields) {
+  if (!process.env.RELAY_TRACE) return;
+  const shown = fields.map((f) => (f.length > 300 ? `<${f.length} bytes>` : String(f)));
+  console.log(who, shown.join(' | '));
+}
+
 // ---- the page --------------------------------------------------------------
 
 // The page stands in for the browser's player host: the movie's external
@@ -233,6 +240,7 @@ export async function startRelay({ ruffleDir, chromium = '/usr/bin/chromium', pi
     }
 
     send(...fields) {
+      trace(`${this.number} >`, fields);
       if (this.open) this.socket.write(encodeFrame(fields));
     }
 
@@ -247,6 +255,7 @@ export async function startRelay({ ruffleDir, chromium = '/usr/bin/chromium', pi
     async openPage() {
       this.tab = await browser.newPage();
       this.tab.on('console', (m) => {
+        trace(`${this.number} page`, [m.text()]);
         if (m.text().includes('ERROR')) this.errors.push(m.text());
       });
       await this.tab.goto(`${origin}/p/${this.number}/index.html`);
@@ -259,6 +268,7 @@ export async function startRelay({ ruffleDir, chromium = '/usr/bin/chromium', pi
     }
 
     received([kindField, ...rest]) {
+      trace(`${this.number} <`, [kindField, ...rest]);
       const kind = kindField.toString('utf8');
       const text = (i) => rest[i].toString('utf8');
       if (kind === 'return' || kind === 'resource') {

@@ -40,10 +40,10 @@ L.Application.Timer.start(3, 40, true);
 function openSecondForm() {
     var refused = [];
     for (var i = 1; i <= 11; i++) {
-        refused.push(L.Application.createForm("missing" + i, "missing.swf", 0, 0, 100, 100,
-                                              "standard"));
+        refused.push(L.Application.createForm("missing" + i, "standard", "missing.swf", 0, 0,
+                                              100, 100));
     }
     report("refused", refused);
-    report("created", L.Application.createForm("second", "second.swf", 40, 40, 200, 150,
-                                               "standard"));
+    report("created", L.Application.createForm("second", "standard", "second.swf", 40, 40,
+                                               200, 150));
 }
