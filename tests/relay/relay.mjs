@@ -352,9 +352,8 @@ export async function startRelay({ ruffleDir, chromium = '/usr/bin/chromium', pi
       const take = () => {
         if (!this.open) return;
         this.then(async () => {
-          const element = await this.tab.$('ruffle-player');
-          if (!element || !this.open) return;
-          const png = await element.screenshot({ type: 'png' });
+          if (!this.open) return;
+          const png = await this.tab.screenshot({ type: 'png' });
           this.send('picture', Buffer.from(png));
         }).then(() => (this.pictures = setTimeout(take, pictureMs)));
       };

@@ -86,10 +86,23 @@ const form = (movie, more = {}) => ({
   name: 'main', movie, width: 320, height: 240, visible: true, windowTitle: 'Relay', ...more,
 });
 
+// One group of checks; a failure in it does not keep the others from running.
+// RELAY_ONLY=<name> runs one group alone.
+async function section(name, body) {
+  if (process.env.RELAY_ONLY && process.env.RELAY_ONLY !== name) return;
+  try {
+    await body();
+  } catch (error) {
+    failures++;
+    console.log(`FAIL ${name}: ${error.stack || error}`);
+  }
+}
+
 const relay = await startRelay({ ruffleDir: path.join(modules, '@ruffle-rs', 'ruffle') });
 const started = Date.now();
-try {
-  // ---- ActionScript 2 author movies started through the bridge library ----
+
+// ---- ActionScript 2 author movies started through the bridge library ----
+await section('author', async () => {
   const author = fs.readFileSync(path.join(movies, 'author.swf'));
   const second = fs.readFileSync(path.join(movies, 'second.swf'));
   for (const version of [8, 7]) {
@@ -131,27 +144,24 @@ try {
     check(`${name}: the new form sees both forms`, madeLibrary.names, ['main', 'second']);
     check(`${name}: the players reported no errors`, errors, []);
   }
+});
 
-  // ---- a version 10 movie doing its own bridge work ----------------------
-  {
-    const folder = await projector('callback', {
-      title: 'Relay', forms: [form({ file: path.join(work, 'callback.swf') })],
-    }, {});
-    const { code, reports, errors } = await play(relay, folder, 'callback');
-    check('callback: the movie\'s exit code', code, 41);
-    const [main] = reports;
-    check('callback: one player', reports.length, 1);
-    if (main) {
-      check('callback: the probe and flash9ready', [main.probe, main.ready], ['000000', '']);
-      check('callback: getFormNames', main.formNames, '["main"]');
-      check('callback: timer ticks through LYRAS3EVENTCALLBACK', main.ticks, '0 1 2');
-    }
-    check('callback: the player reported no errors', errors, []);
+// ---- a version 10 movie doing its own bridge work ------------------------
+await section('callback', async () => {
+  const folder = await projector('callback', {
+    title: 'Relay', forms: [form({ file: path.join(work, 'callback.swf') })],
+  }, {});
+  const { code, reports, errors } = await play(relay, folder, 'callback');
+  check('callback: the movie\'s exit code', code, 41);
+  const [main] = reports;
+  check('callback: one player', reports.length, 1);
+  if (main) {
+    check('callback: the probe and flash9ready', [main.probe, main.ready], ['000000', '']);
+    check('callback: getFormNames', main.formNames, '["main"]');
+    check('callback: timer ticks through LYRAS3EVENTCALLBACK', main.ticks, '0 1 2');
   }
-} catch (error) {
-  failures++;
-  console.log(`FAIL ${error.stack || error}`);
-}
+  check('callback: the player reported no errors', errors, []);
+});
 console.log(`relay runs took ${((Date.now() - started) / 1000).toFixed(1)} s`);
 console.log(`${checks - failures}/${checks} checks passed`);
 await relay.close();
