@@ -262,7 +262,8 @@ export async function startRelay({ ruffleDir, chromium = '/usr/bin/chromium', pi
       await this.tab.evaluate(makePlayer);
     }
 
-    then(work) {
+    // Page work goes after what was asked before it.
+    queue(work) {
       this.chain = this.chain.then(work).catch((e) => this.errors.push(String(e.stack || e)));
       return this.chain;
     }
@@ -281,7 +282,7 @@ export async function startRelay({ ruffleDir, chromium = '/usr/bin/chromium', pi
         const id = text(0);
         const name = text(1);
         const args = rest.slice(2);
-        this.then(async () => {
+        this.queue(async () => {
           const [status, value] = await this.operate(name, args);
           if (id !== '0') this.send('result', id, status, value);
         });
@@ -351,7 +352,7 @@ export async function startRelay({ ruffleDir, chromium = '/usr/bin/chromium', pi
       if (this.pictures || !pictureMs) return;
       const take = () => {
         if (!this.open) return;
-        this.then(async () => {
+        this.queue(async () => {
           if (!this.open) return;
           const png = await this.tab.screenshot({ type: 'png' });
           this.send('picture', Buffer.from(png));
@@ -365,7 +366,7 @@ export async function startRelay({ ruffleDir, chromium = '/usr/bin/chromium', pi
       clearTimeout(this.pictures);
       for (const resolve of this.waiting.values()) resolve(null);
       this.waiting.clear();
-      this.then(() => this.tab && this.tab.close());
+      this.queue(() => this.tab && this.tab.close());
     }
   }
 

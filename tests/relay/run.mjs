@@ -6,7 +6,7 @@
 //
 //   node run.mjs <lyrpack.exe> <runtime.exe> <relay control> <movies folder>
 //                <work folder> <wine-run.sh> <node_modules>
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startRelay } from './relay.mjs';
@@ -82,6 +82,28 @@ async function play(relay, folder, name) {
   return { code, reports, errors: pages.flatMap((s) => s.errors) };
 }
 
+// Waits for `ready()` to give something, looking again every 200 ms.
+async function waitFor(what, ready, seconds = 150) {
+  for (const end = Date.now() + seconds * 1000; Date.now() < end;) {
+    const value = await ready();
+    if (value) return value;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error(`waited ${seconds} s for ${what}`);
+}
+
+// Pixels of exactly this colour (0xRRGGBB) on the virtual screen.
+function screenPixels(rgb) {
+  const shot = spawnSync('sh', ['-c', 'xwd -root -silent | convert xwd:- rgb:-'],
+                         { maxBuffer: 64 << 20 });
+  const pixels = shot.stdout || Buffer.alloc(0);
+  let count = 0;
+  for (let i = 0; i + 2 < pixels.length; i += 3) {
+    if (((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]) === rgb) count++;
+  }
+  return count;
+}
+
 const form = (movie, more = {}) => ({
   name: 'main', movie, width: 320, height: 240, visible: true, windowTitle: 'Relay', ...more,
 });
@@ -144,6 +166,26 @@ await section('author', async () => {
     check(`${name}: the new form sees both forms`, madeLibrary.names, ['main', 'second']);
     check(`${name}: the players reported no errors`, errors, []);
   }
+});
+
+// ---- the player's picture in the projector's window -----------------------
+await section('picture', async () => {
+  const folder = await projector('picture', { title: 'Relay', forms: [form({ file: 'picture.swf' })] },
+                                 { 'picture.swf': fs.readFileSync(path.join(movies, 'picture.swf')) });
+  const before = relay.sessions().length;
+  const running = play(relay, folder, 'picture');
+  const page = await waitFor('the running movie', () => relay.sessions().slice(before)
+    .find((s) => s.fsCommands.some(([c, a]) => c === 'report' && a === 'running=true')));
+  // The form's client area (320 by 240) shows the movie's fill.
+  const enough = 300 * 200;
+  const seen = await waitFor('the movie\'s colour on the screen', () => {
+    const n = screenPixels(0x2E8B57);
+    return n >= enough && n;
+  });
+  check('picture: the movie\'s fill shows in the projector\'s window', seen >= enough, true);
+  await page.tab.evaluate(() => window.player.finish());
+  const { code } = await running;
+  check('picture: the movie\'s exit code', code, 23);
 });
 
 // ---- a version 10 movie doing its own bridge work ------------------------
