@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace lyr::flash {
 namespace {
@@ -17,6 +19,7 @@ namespace {
 // The kit's own messages to a player window.
 constexpr UINT kMsgHostAlpha = 0x1408; // WPARAM alpha 0..255; sent, so other threads may fade
 constexpr UINT kMsgRender = 0x1409;    // posted: draw the control into the layered window
+constexpr UINT kMsgOnThread = 0x140A;  // sent, LPARAM a ThreadCall to run
 
 constexpr long kReadyStateComplete = 4;
 
@@ -28,6 +31,45 @@ bool isInput(UINT message) {
 bool isRightButton(UINT message) {
     return message == WM_RBUTTONDOWN || message == WM_RBUTTONUP || message == WM_RBUTTONDBLCLK;
 }
+
+// An operation carried to the player window's thread.
+struct ThreadCall {
+    HRESULT (*run)(void* context);
+    void* context;
+    HRESULT result = E_FAIL; // stays when the window is gone before it runs
+};
+
+// A BSTR argument, freed after the call.
+class Bstr {
+  public:
+    explicit Bstr(const std::wstring& text)
+        : value_(SysAllocStringLen(text.data(), UINT(text.size()))) {}
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    ~Bstr() { SysFreeString(value_); }
+    operator BSTR() const { return value_; }
+
+  private:
+    BSTR value_;
+};
+
+// A BSTR result taken into `out` and freed.
+HRESULT takeText(HRESULT hr, BSTR result, std::wstring& out) {
+    if (SUCCEEDED(hr) && result)
+        out.assign(result, SysStringLen(result));
+    SysFreeString(result);
+    return hr;
+}
+
+// The window modes, access and networking a player starts with. Style bit 1
+// starts the control in the transparent mode; the control reads the mode
+// once, when it is activated, and draws windowless only in that mode or the
+// opaque one. "always" lets the movies in the player call the runtime: the
+// runtime's container has no page for "sameDomain" to compare with. "all"
+// keeps the external calls and commands, which "internal" takes away.
+constexpr wchar_t kStartWMode[] = L"transparent";
+constexpr wchar_t kScriptAccess[] = L"always";
+constexpr wchar_t kNetworking[] = L"all";
 
 } // namespace
 
@@ -104,9 +146,8 @@ HRESULT AxPlayer::activate(IClassFactory& factory, std::wstring& why) {
         return hr;
     }
     object_->SetClientSite(site_.get());
-    win::UniqueCom<IPersistStreamInit> persist;
-    if (SUCCEEDED(object_->QueryInterface(IID_IPersistStreamInit, persist.putVoid())))
-        persist->InitNew();
+    if (SUCCEEDED(object_->QueryInterface(IID_IPersistStreamInit, persist_.putVoid())))
+        persist_->InitNew();
 
     win::UniqueCom<IConnectionPointContainer> points;
     if (FAILED(hr = object_->QueryInterface(IID_IConnectionPointContainer, points.putVoid())) ||
@@ -115,11 +156,16 @@ HRESULT AxPlayer::activate(IClassFactory& factory, std::wstring& why) {
         why = L"the control offers no player events";
         return hr;
     }
-    if (FAILED(hr = object_->QueryInterface(ids::kAutomation, automation_.putVoid())) &&
+    // The dual interface's table works without a registered type library;
+    // IDispatch alone is the fallback.
+    if (FAILED(hr = object_->QueryInterface(ids::kAutomation, typed_.putVoid())) &&
         FAILED(hr = object_->QueryInterface(IID_IDispatch, automation_.putVoid()))) {
         why = L"the control offers no automation interface";
         return hr;
     }
+    setWMode(kStartWMode);
+    putText(&IPlayerAutomation::put_AllowScriptAccess, ids::kAllowScriptAccess, kScriptAccess);
+    putText(&IPlayerAutomation::put_AllowNetworking, ids::kAllowNetworking, kNetworking);
     RECT client = clientRect();
     hr = object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, hwnd, &client);
     if (FAILED(hr) || FAILED(object_->QueryInterface(IID_IOleInPlaceObject, inPlace_.putVoid()))) {
@@ -127,6 +173,12 @@ HRESULT AxPlayer::activate(IClassFactory& factory, std::wstring& why) {
         return FAILED(hr) ? hr : E_NOINTERFACE;
     }
     if (transparent_) {
+        // A windowed control's picture would never reach the layered window.
+        HWND own = nullptr;
+        if (SUCCEEDED(inPlace_->GetWindow(&own)) && own) {
+            why = L"the control will not draw windowless";
+            return E_FAIL;
+        }
         if (FAILED(hr = object_->QueryInterface(IID_IViewObject, view_.putVoid()))) {
             why = L"the control cannot draw into a transparent window";
             return hr;
@@ -156,7 +208,9 @@ void AxPlayer::teardown() {
     view_.reset();
     windowless_.reset();
     inPlace_.reset();
+    typed_.reset();
     automation_.reset();
+    persist_.reset();
     if (object_) {
         object_->Close(OLECLOSE_NOSAVE);
         object_->SetClientSite(nullptr);
@@ -164,8 +218,25 @@ void AxPlayer::teardown() {
     object_.reset();
     site_.reset();
     sink_.reset();
-    if (movieSlot_)
-        owner_.resources().dropMovie(movieSlot_);
+}
+
+template <typename Call> HRESULT AxPlayer::onPlayerThread(Call&& call) {
+    if (GetCurrentThreadId() == thread_)
+        return call();
+    HWND hwnd = window_.get();
+    if (!hwnd)
+        return E_FAIL;
+    using Body = std::remove_reference_t<Call>;
+    ThreadCall carried{[](void* context) { return (*static_cast<Body*>(context))(); }, &call};
+    SendMessageW(hwnd, kMsgOnThread, 0, reinterpret_cast<LPARAM>(&carried));
+    return carried.result;
+}
+
+win::UniqueCom<IPlayerAutomation> AxPlayer::typed() const {
+    win::UniqueCom<IPlayerAutomation> held{typed_.get()};
+    if (held)
+        held->AddRef();
+    return held;
 }
 
 HRESULT AxPlayer::invoke(DISPID member, WORD flags,
@@ -190,12 +261,20 @@ HRESULT AxPlayer::invoke(DISPID member, WORD flags,
     return hr;
 }
 
-HRESULT AxPlayer::putText(DISPID property, const std::wstring& text) {
-    return invoke(property, DISPATCH_PROPERTYPUT, {makeText(text)});
+HRESULT AxPlayer::putText(TextPut put, DISPID property, const std::wstring& text) {
+    return onPlayerThread([&] {
+        if (auto automation = typed())
+            return (automation.get()->*put)(Bstr(text));
+        return invoke(property, DISPATCH_PROPERTYPUT, {makeText(text)});
+    });
 }
 
-HRESULT AxPlayer::putNumber(DISPID property, long value) {
-    return invoke(property, DISPATCH_PROPERTYPUT, {makeLong(value)});
+HRESULT AxPlayer::putNumber(NumberPut put, DISPID property, int value) {
+    return onPlayerThread([&] {
+        if (auto automation = typed())
+            return (automation.get()->*put)(value);
+        return invoke(property, DISPATCH_PROPERTYPUT, {makeLong(value)});
+    });
 }
 
 // A text result: the BSTR as it is, or the result converted.
@@ -209,16 +288,47 @@ static HRESULT textResult(HRESULT hr, VARIANT& result, std::wstring& out) {
 }
 
 HRESULT AxPlayer::loadMovieFromMemory(std::span<const std::uint8_t> data) {
-    if (!automation_)
+    return onPlayerThread([&] { return loadFromStream(data); });
+}
+
+// The control takes a movie from memory as a persisted stream: "fUfU", the
+// movie's length as a 32-bit little-endian number, then the movie.
+HRESULT AxPlayer::loadFromStream(std::span<const std::uint8_t> data) {
+    if (!persist_)
         return E_FAIL;
-    return setMovie(owner_.resources().holdMovie(movieSlot_, data));
+    if (data.size() > 0xFFFFFFFFu)
+        return E_INVALIDARG;
+    win::UniqueCom<IStream> stream;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
+    if (FAILED(hr))
+        return hr;
+    const auto length = std::uint32_t(data.size());
+    const std::uint8_t header[8] = {'f',
+                                    'U',
+                                    'f',
+                                    'U',
+                                    std::uint8_t(length),
+                                    std::uint8_t(length >> 8),
+                                    std::uint8_t(length >> 16),
+                                    std::uint8_t(length >> 24)};
+    if (FAILED(hr = stream->Write(header, sizeof header, nullptr)) ||
+        FAILED(hr = stream->Write(data.data(), ULONG(data.size()), nullptr)))
+        return hr;
+    const LARGE_INTEGER start{};
+    if (FAILED(hr = stream->Seek(start, STREAM_SEEK_SET, nullptr)))
+        return hr;
+    win::UniqueCom<IPersistStreamInit> persist{persist_.get()};
+    persist->AddRef(); // the control may call back into this player while it loads
+    return persist->Load(stream.get());
 }
 
 HRESULT AxPlayer::setRightButtonPassThrough(bool on) {
-    if (!window_)
-        return E_FAIL;
-    rightButton_ = on;
-    return S_OK;
+    return onPlayerThread([&] {
+        if (!window_)
+            return E_FAIL;
+        rightButton_ = on;
+        return S_OK;
+    });
 }
 
 HRESULT AxPlayer::setHostAlpha(int alpha) {
@@ -230,66 +340,104 @@ HRESULT AxPlayer::setHostAlpha(int alpha) {
 
 HRESULT AxPlayer::callFunction(const std::wstring& request, std::wstring& response) {
     response.clear();
-    VARIANT result;
-    VariantInit(&result);
-    return textResult(invoke(ids::kCallFunction, DISPATCH_METHOD, {makeText(request)}, &result),
-                      result, response);
+    return onPlayerThread([&] {
+        if (auto automation = typed()) {
+            BSTR result = nullptr;
+            const HRESULT hr = automation->CallFunction(Bstr(request), &result);
+            return takeText(hr, result, response);
+        }
+        VARIANT result;
+        VariantInit(&result);
+        return textResult(invoke(ids::kCallFunction, DISPATCH_METHOD, {makeText(request)}, &result),
+                          result, response);
+    });
 }
 
 HRESULT AxPlayer::setReturnValue(const std::wstring& value) {
-    return invoke(ids::kSetReturnValue, DISPATCH_METHOD, {makeText(value)});
+    return onPlayerThread([&] {
+        if (auto automation = typed())
+            return automation->SetReturnValue(Bstr(value));
+        return invoke(ids::kSetReturnValue, DISPATCH_METHOD, {makeText(value)});
+    });
 }
 
 HRESULT AxPlayer::gotoFrame(long frame) {
-    return invoke(ids::kGotoFrame, DISPATCH_METHOD, {makeLong(frame)});
+    return onPlayerThread([&] {
+        if (auto automation = typed())
+            return automation->GotoFrame(frame);
+        return invoke(ids::kGotoFrame, DISPATCH_METHOD, {makeLong(frame)});
+    });
 }
 
 HRESULT AxPlayer::loadMovie(int layer, const std::wstring& url) {
-    return invoke(ids::kLoadMovie, DISPATCH_METHOD, {makeLong(layer), makeText(url)});
+    return onPlayerThread([&] {
+        if (auto automation = typed())
+            return automation->LoadMovie(layer, Bstr(url));
+        return invoke(ids::kLoadMovie, DISPATCH_METHOD, {makeLong(layer), makeText(url)});
+    });
 }
 
 HRESULT AxPlayer::tGotoLabel(const std::wstring& target, const std::wstring& label) {
-    return invoke(ids::kTGotoLabel, DISPATCH_METHOD, {makeText(target), makeText(label)});
+    return onPlayerThread([&] {
+        if (auto automation = typed())
+            return automation->TGotoLabel(Bstr(target), Bstr(label));
+        return invoke(ids::kTGotoLabel, DISPATCH_METHOD, {makeText(target), makeText(label)});
+    });
 }
 
 HRESULT AxPlayer::setVariable(const std::wstring& name, const std::wstring& value) {
-    return invoke(ids::kSetVariable, DISPATCH_METHOD, {makeText(name), makeText(value)});
+    return onPlayerThread([&] {
+        if (auto automation = typed())
+            return automation->SetVariable(Bstr(name), Bstr(value));
+        return invoke(ids::kSetVariable, DISPATCH_METHOD, {makeText(name), makeText(value)});
+    });
 }
 
 HRESULT AxPlayer::getVariable(const std::wstring& name, std::wstring& value) {
     value.clear();
-    VARIANT result;
-    VariantInit(&result);
-    return textResult(invoke(ids::kGetVariable, DISPATCH_METHOD, {makeText(name)}, &result), result,
-                      value);
+    return onPlayerThread([&] {
+        if (auto automation = typed()) {
+            BSTR result = nullptr;
+            const HRESULT hr = automation->GetVariable(Bstr(name), &result);
+            return takeText(hr, result, value);
+        }
+        VARIANT result;
+        VariantInit(&result);
+        return textResult(invoke(ids::kGetVariable, DISPATCH_METHOD, {makeText(name)}, &result),
+                          result, value);
+    });
 }
 
 HRESULT AxPlayer::setScaleMode(int mode) {
-    return putNumber(ids::kScaleMode, mode);
+    return putNumber(&IPlayerAutomation::put_ScaleMode, ids::kScaleMode, mode);
 }
 HRESULT AxPlayer::setAlignMode(int mode) {
-    return putNumber(ids::kAlignMode, mode);
+    return putNumber(&IPlayerAutomation::put_AlignMode, ids::kAlignMode, mode);
 }
 HRESULT AxPlayer::setBackgroundColor(long rgb) {
-    return putNumber(ids::kBackgroundColor, rgb);
+    return onPlayerThread([&] {
+        if (auto automation = typed())
+            return automation->put_BackgroundColor(rgb);
+        return invoke(ids::kBackgroundColor, DISPATCH_PROPERTYPUT, {makeLong(rgb)});
+    });
 }
 HRESULT AxPlayer::setMovie(const std::wstring& path) {
-    return putText(ids::kMovie, path);
+    return putText(&IPlayerAutomation::put_Movie, ids::kMovie, path);
 }
 HRESULT AxPlayer::setWMode(const std::wstring& mode) {
-    return putText(ids::kWMode, mode);
+    return putText(&IPlayerAutomation::put_WMode, ids::kWMode, mode);
 }
 HRESULT AxPlayer::setBase(const std::wstring& path) {
-    return putText(ids::kBase, path);
+    return putText(&IPlayerAutomation::put_Base, ids::kBase, path);
 }
 HRESULT AxPlayer::setScale(const std::wstring& scale) {
-    return putText(ids::kScale, scale);
+    return putText(&IPlayerAutomation::put_Scale, ids::kScale, scale);
 }
 HRESULT AxPlayer::setBGColor(const std::wstring& color) {
-    return putText(ids::kBGColor, color);
+    return putText(&IPlayerAutomation::put_BGColor, ids::kBGColor, color);
 }
 HRESULT AxPlayer::setFlashVars(const std::wstring& vars) {
-    return putText(ids::kFlashVars, vars);
+    return putText(&IPlayerAutomation::put_FlashVars, ids::kFlashVars, vars);
 }
 
 void AxPlayer::notifyParent(NMHDR& header) {
@@ -361,10 +509,23 @@ LRESULT AxPlayer::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgRender:
         render();
         return 0;
-    case WM_SETFOCUS:
-        if (controlWindow_)
-            ::SetFocus(controlWindow_);
+    case kMsgOnThread: {
+        auto* call = reinterpret_cast<ThreadCall*>(lParam);
+        call->result = call->run(call->context);
         return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (controlWindow_ && message == WM_SETFOCUS)
+            ::SetFocus(controlWindow_);
+        else
+            toWindowless(message, wParam, lParam);
+        return 0;
+    case WM_SETCURSOR:
+        // A windowless control sets its own cursor over its client area.
+        if (LOWORD(lParam) == HTCLIENT && toWindowless(message, wParam, lParam))
+            return TRUE;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     default:
         break;
     }
@@ -390,10 +551,17 @@ LRESULT AxPlayer::toControl(UINT message, WPARAM wParam, LPARAM lParam) {
         fromHost_ = false;
         return result;
     }
+    if (auto result = toWindowless(message, wParam, lParam))
+        return *result;
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+// The windowless control's answer to a message of this window, if it took it.
+std::optional<LRESULT> AxPlayer::toWindowless(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (windowless_ && windowless_->OnWindowMessage(message, wParam, lParam, &result) == S_OK)
         return result;
-    return DefWindowProcW(hwnd_, message, wParam, lParam);
+    return std::nullopt;
 }
 
 // The control's own window: its input goes by the player window first.

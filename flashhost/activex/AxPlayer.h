@@ -3,19 +3,22 @@
 // windowless for a transparent player whose picture goes into the layered
 // window), drives every operation through the control's automation
 // interface and turns the control's events into WM_NOTIFY to the window's
-// parent (or owner).
+// parent (or owner). The control is apartment-threaded: an operation called
+// on another thread than the window's is carried to the window's thread.
 #pragma once
 
 #include "common/win/UniqueHandle.h"
 #include "common/win/WindowProc.h"
 #include "flashhost/FlashHost.h"
 #include "flashhost/activex/ControlSite.h"
+#include "flashhost/activex/PlayerAutomation.h"
 #include "flashhost/activex/ResourceTable.h"
 
 #include <ocidl.h>
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lyr::flash {
@@ -77,11 +80,22 @@ class AxPlayer final : public FlashHost {
     AxPlayer(PlayerOwner& owner, bool transparent) : owner_(owner), transparent_(transparent) {}
     HRESULT activate(IClassFactory& factory, std::wstring& why);
     void teardown();
-    // Takes the arguments (at most two) and clears them.
+
+    // Runs `call` on the window's thread: here when this is it, otherwise
+    // through a message sent to the window.
+    template <typename Call> HRESULT onPlayerThread(Call&& call);
+    // The control's virtual table, kept alive while the member runs (the
+    // control may call back into this player meanwhile); null without one.
+    win::UniqueCom<IPlayerAutomation> typed() const;
+    // The IDispatch route, for a control without the dual interface. Takes
+    // the arguments (at most two) and clears them.
     HRESULT invoke(DISPID member, WORD flags, std::initializer_list<VARIANTARG> argsLeftToRight,
                    VARIANT* result = nullptr);
-    HRESULT putText(DISPID property, const std::wstring& text);
-    HRESULT putNumber(DISPID property, long value);
+    using TextPut = HRESULT (STDMETHODCALLTYPE IPlayerAutomation::*)(BSTR);
+    using NumberPut = HRESULT (STDMETHODCALLTYPE IPlayerAutomation::*)(int);
+    HRESULT putText(TextPut put, DISPID property, const std::wstring& text);
+    HRESULT putNumber(NumberPut put, DISPID property, int value);
+    HRESULT loadFromStream(std::span<const std::uint8_t> data);
     void notifyParent(NMHDR& header);
     void render();
 
@@ -89,11 +103,13 @@ class AxPlayer final : public FlashHost {
     LRESULT onControlMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT fromControl(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT toControl(UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> toWindowless(UINT message, WPARAM wParam, LPARAM lParam);
 
     PlayerOwner& owner_;
     const bool transparent_;
     win::UniqueHwnd window_;
-    HWND hwnd_ = nullptr; // known from WM_NCCREATE on, before window_ is
+    HWND hwnd_ = nullptr;                 // known from WM_NCCREATE on, before window_ is
+    DWORD thread_ = GetCurrentThreadId(); // the window's, which the control lives on
     // Where notifications go, read once: the kit never moves a player window
     // to another parent, and every external call would otherwise ask again.
     HWND notifyTo_ = nullptr;
@@ -101,7 +117,9 @@ class AxPlayer final : public FlashHost {
     win::UniqueCom<ControlSite> site_;
     win::UniqueCom<EventSink> sink_;
     win::UniqueCom<IOleObject> object_;
+    win::UniqueCom<IPlayerAutomation> typed_;
     win::UniqueCom<IDispatch> automation_;
+    win::UniqueCom<IPersistStreamInit> persist_;
     win::UniqueCom<IOleInPlaceObject> inPlace_;
     win::UniqueCom<IOleInPlaceObjectWindowless> windowless_;
     win::UniqueCom<IViewObject> view_;
@@ -109,7 +127,6 @@ class AxPlayer final : public FlashHost {
     DWORD cookie_ = 0;
     HWND controlWindow_ = nullptr;
     win::WindowSubclass<AxPlayer, &AxPlayer::onControlMessage> controlSubclass_;
-    unsigned movieSlot_ = 0;
     int alpha_ = 255;
     bool rightButton_ = false;
     bool renderPending_ = false;

@@ -16,28 +16,33 @@ inline constexpr CLSID kControlClass = {
 // {D27CDB6C-AE6D-11CF-96B8-444553540000} IShockwaveFlash
 inline constexpr IID kAutomation = {
     0xD27CDB6C, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+// {D27CDB6B-AE6D-11CF-96B8-444553540000} the control's type library
+inline constexpr GUID kTypeLibrary = {
+    0xD27CDB6B, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 // {D27CDB6D-AE6D-11CF-96B8-444553540000} _IShockwaveFlashEvents
 inline constexpr IID kEvents = {
     0xD27CDB6D, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 // Members of the automation interface.
 enum Member : LONG {
-    kScaleMode = 0x78,       // property, long
-    kAlignMode = 0x79,       // property, long
-    kBackgroundColor = 0x7B, // property, long 0xRRGGBB, -1 for the movie's own
-    kMovie = 0x66,           // property, BSTR
-    kGotoFrame = 0x7F,       // method (long frame)
-    kWMode = 0x85,           // property, BSTR
-    kBase = 0x88,            // property, BSTR
-    kScale = 0x89,           // property, BSTR
-    kBGColor = 0x8C,         // property, BSTR
-    kLoadMovie = 0x8E,       // method (long layer, BSTR url)
-    kTGotoLabel = 0x90,      // method (BSTR target, BSTR label)
-    kSetVariable = 0x97,     // method (BSTR name, BSTR value)
-    kGetVariable = 0x98,     // method (BSTR name) -> BSTR
-    kFlashVars = 0xAA,       // property, BSTR
-    kCallFunction = 0xC6,    // method (BSTR request) -> BSTR
-    kSetReturnValue = 0xC7,  // method (BSTR value)
+    kScaleMode = 0x78,         // property, long
+    kAlignMode = 0x79,         // property, long
+    kBackgroundColor = 0x7B,   // property, long 0xRRGGBB, -1 for the movie's own
+    kMovie = 0x66,             // property, BSTR
+    kGotoFrame = 0x7F,         // method (long frame)
+    kWMode = 0x85,             // property, BSTR
+    kBase = 0x88,              // property, BSTR
+    kScale = 0x89,             // property, BSTR
+    kBGColor = 0x8C,           // property, BSTR
+    kLoadMovie = 0x8E,         // method (long layer, BSTR url)
+    kTGotoLabel = 0x90,        // method (BSTR target, BSTR label)
+    kSetVariable = 0x97,       // method (BSTR name, BSTR value)
+    kGetVariable = 0x98,       // method (BSTR name) -> BSTR
+    kFlashVars = 0xAA,         // property, BSTR
+    kAllowScriptAccess = 0xAB, // property, BSTR: "always", "sameDomain" or "never"
+    kAllowNetworking = 0xC9,   // property, BSTR: "all", "internal" or "none"
+    kCallFunction = 0xC6,      // method (BSTR request) -> BSTR
+    kSetReturnValue = 0xC7,    // method (BSTR value)
 };
 
 // Events of the event interface.

@@ -5,6 +5,19 @@
 #include <cwchar>
 
 namespace lyr::flash {
+namespace {
+
+// A control may still run threads of its own after its last object is
+// released, so its code stays loaded until the process ends: the module
+// that holds the class object's code is pinned.
+void keepLoaded(IClassFactory& factory) {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       *reinterpret_cast<LPCWSTR*>(&factory), &module);
+}
+
+} // namespace
+
 std::wstring hresultText(HRESULT hr) {
     wchar_t text[16];
     swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(hr));
@@ -34,6 +47,7 @@ std::optional<PlayerControl> loadControlFile(const std::wstring& path, std::wstr
         why = L"does not offer the player class (" + hresultText(hr) + L")";
         return std::nullopt;
     }
+    keepLoaded(*control.factory.get());
     control.source = path;
     return control;
 }
@@ -47,6 +61,7 @@ std::optional<PlayerControl> registeredControl(std::wstring& why) {
                                         : L"unavailable (" + hresultText(hr) + L")";
         return std::nullopt;
     }
+    keepLoaded(*control.factory.get());
     control.source = L"the registered player control";
     return control;
 }

@@ -36,26 +36,7 @@ void ResourceTable::removeHandler(ResourceHandlerId id) {
     std::erase_if(handlers_, [id](const Handler& h) { return h.id == id; });
 }
 
-std::wstring ResourceTable::holdMovie(unsigned& slot, std::span<const std::uint8_t> data) {
-    dropMovie(slot);
-    slot = ++lastMovie_;
-    movies_[slot].assign(data.begin(), data.end());
-    return kMemoryMoviePrefix + std::to_wstring(slot) + L".swf";
-}
-
-void ResourceTable::dropMovie(unsigned& slot) {
-    movies_.erase(slot);
-    slot = 0;
-}
-
 std::optional<std::vector<std::uint8_t>> ResourceTable::serve(const std::wstring& url) {
-    const std::wstring prefix = kMemoryMoviePrefix;
-    if (url.compare(0, prefix.size(), prefix) == 0) {
-        for (const auto& [slot, movie] : movies_)
-            if (url == prefix + std::to_wstring(slot) + L".swf")
-                return movie;
-        return std::nullopt;
-    }
     // A handler may add or remove handlers while it runs.
     const std::vector<Handler> handlers = handlers_;
     for (const Handler& h : handlers) {

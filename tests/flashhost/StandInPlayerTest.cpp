@@ -129,7 +129,7 @@ TEST_F(StandInPlayerTest, ScriptedCallsReachTheParentAndTheirAnswersTheTranscrip
     EXPECT_EQ(state->actionsPending, 0u);
 
     const std::vector<std::string> expected = {
-        "movie\thttp://lyrmemory/movie1.swf\tCWS\t10\t550x400\t30\t1\t#336699",
+        "movie\tmemory\tCWS\t10\t550x400\t30\t1\t#336699",
         "script\t3\t000000",
         "frame\t1",
         "call\t" + utf8(first),

@@ -8,7 +8,6 @@
 #include "bridge/RuntimeRegistry.h"
 #include "common/SystemHelper.h"
 #include "common/text/Utf.h"
-#include "flashhost/activex/ResourceTable.h"
 #include "flashhost/standin/StandInPlayer.h"
 #include "forms/ApplicationMenus.h"
 #include "tests/support/StandInControl.h"
@@ -140,16 +139,8 @@ class TranscriptFile {
         return lyr::test::transcriptEvents(lines(), event);
     }
 
-    // The movies the player loaded; one handed over from memory, which the
-    // kit serves under a URL of its own, shows as "memory".
-    std::vector<std::wstring> movies() const {
-        std::vector<std::wstring> out = events(L"movie");
-        const std::wstring prefix = flash::kMemoryMoviePrefix;
-        for (std::wstring& movie : out)
-            if (movie.compare(0, prefix.size(), prefix) == 0)
-                movie.replace(0, movie.find(L" | "), L"memory");
-        return out;
-    }
+    // The movies the player loaded; one handed over from memory shows as "memory".
+    std::vector<std::wstring> movies() const { return events(L"movie"); }
 
     // What reached the movie, in order: "var " + the value of lyr.__callFunction
     // for the set-variable route, "xml " + the request for the callback route.

@@ -79,6 +79,6 @@ LYR_PLAYER_TRANSCRIPT="Z:$work/transcript.txt" LYR_ICON_PROBE="Z:$work/probe.txt
     "$winerun" "$check" run "Z:$work/signed.exe" "Z:$probe" | tr -d "\r" >run.txt || fail "$(cat run.txt)"
 grep -qx "classIcon=32x32 d02040" run.txt || fail "class icon: $(cat run.txt)"
 grep -qx "exit=0" run.txt || fail "the signed projector did not close cleanly: $(cat run.txt)"
-grep -q "	movie	http://lyrmemory/movie[0-9]*.swf	FWS	10	320x240" transcript.txt ||
+grep -q "	movie	memory	FWS	10	320x240" transcript.txt ||
     fail "the movie did not reach the player: $(cut -c1-120 transcript.txt)"
 echo "dressed_projector_e2e: ok"

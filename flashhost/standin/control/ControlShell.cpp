@@ -5,12 +5,15 @@
 #include "common/win/WindowProc.h"
 #include "flashhost/activex/ControlIds.h"
 #include "flashhost/activex/DispatchArgs.h"
+#include "flashhost/activex/PlayerAutomation.h"
 
 #include <ocidl.h>
 #include <olectl.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <cwctype>
 #include <map>
 #include <new>
 #include <vector>
@@ -88,7 +91,7 @@ class ControlShell final
                             win::Answer<IOleInPlaceObjectWindowless, IID_IOleWindow,
                                         IID_IOleInPlaceObject, IID_IOleInPlaceObjectWindowless>,
                             win::Answer<IViewObject, IID_IViewObject>,
-                            win::Answer<IDispatch, IID_IDispatch, ids::kAutomation>,
+                            win::Answer<IPlayerAutomation, IID_IDispatch, ids::kAutomation>,
                             win::Answer<IConnectionPointContainer, IID_IConnectionPointContainer>,
                             win::Answer<IPersistStreamInit, IID_IPersistStreamInit>>,
       private EngineHost {
@@ -97,7 +100,7 @@ class ControlShell final
                        win::Answer<IOleInPlaceObjectWindowless, IID_IOleWindow,
                                    IID_IOleInPlaceObject, IID_IOleInPlaceObjectWindowless>,
                        win::Answer<IViewObject, IID_IViewObject>,
-                       win::Answer<IDispatch, IID_IDispatch, ids::kAutomation>,
+                       win::Answer<IPlayerAutomation, IID_IDispatch, ids::kAutomation>,
                        win::Answer<IConnectionPointContainer, IID_IConnectionPointContainer>,
                        win::Answer<IPersistStreamInit, IID_IPersistStreamInit>>;
 
@@ -245,7 +248,9 @@ class ControlShell final
     STDMETHODIMP SetAdvise(DWORD, DWORD, IAdviseSink*) override { return E_NOTIMPL; }
     STDMETHODIMP GetAdvise(DWORD*, DWORD*, IAdviseSink**) override { return E_NOTIMPL; }
 
-    // IDispatch: the members by their dispatch ids only; there is no type library.
+    // IDispatch: the members by their dispatch ids. Its arguments are typed by
+    // the control's type library, so without a registered one every call fails,
+    // as it does for a control loaded from a file that was never registered.
     STDMETHODIMP GetTypeInfoCount(UINT* count) override {
         if (!count)
             return E_POINTER;
@@ -258,6 +263,129 @@ class ControlShell final
     }
     STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params,
                         VARIANT* result, EXCEPINFO*, UINT*) override;
+
+    // The dual interface's virtual table: the members the engine answers.
+    STDMETHODIMP get_ScaleMode(int* mode) override { return answerNumber(ids::kScaleMode, mode); }
+    STDMETHODIMP put_ScaleMode(int mode) override { return takeNumber(ids::kScaleMode, mode); }
+    STDMETHODIMP get_AlignMode(int* mode) override { return answerNumber(ids::kAlignMode, mode); }
+    STDMETHODIMP put_AlignMode(int mode) override { return takeNumber(ids::kAlignMode, mode); }
+    STDMETHODIMP get_BackgroundColor(long* rgb) override {
+        return answerNumber(ids::kBackgroundColor, rgb);
+    }
+    STDMETHODIMP put_BackgroundColor(long rgb) override {
+        return takeNumber(ids::kBackgroundColor, rgb);
+    }
+    STDMETHODIMP get_Movie(BSTR* url) override { return answerText(ids::kMovie, url); }
+    STDMETHODIMP put_Movie(BSTR url) override { return takeText(ids::kMovie, url); }
+    STDMETHODIMP GotoFrame(long frame) override {
+        return call([&] { return engine_->gotoFrame(frame); });
+    }
+    STDMETHODIMP get_WMode(BSTR* mode) override { return answerText(ids::kWMode, mode); }
+    STDMETHODIMP put_WMode(BSTR mode) override { return takeText(ids::kWMode, mode); }
+    STDMETHODIMP get_Base(BSTR* base) override { return answerText(ids::kBase, base); }
+    STDMETHODIMP put_Base(BSTR base) override { return takeText(ids::kBase, base); }
+    STDMETHODIMP get_Scale(BSTR* scale) override { return answerText(ids::kScale, scale); }
+    STDMETHODIMP put_Scale(BSTR scale) override { return takeText(ids::kScale, scale); }
+    STDMETHODIMP get_BGColor(BSTR* color) override { return answerText(ids::kBGColor, color); }
+    STDMETHODIMP put_BGColor(BSTR color) override { return takeText(ids::kBGColor, color); }
+    STDMETHODIMP LoadMovie(int layer, BSTR url) override {
+        return call([&] { return engine_->loadMovie(layer, text(url)); });
+    }
+    STDMETHODIMP TGotoLabel(BSTR target, BSTR label) override {
+        return call([&] { return engine_->tGotoLabel(text(target), text(label)); });
+    }
+    STDMETHODIMP SetVariable(BSTR name, BSTR value) override {
+        return call([&] { return engine_->setVariable(text(name), text(value)); });
+    }
+    STDMETHODIMP GetVariable(BSTR name, BSTR* value) override {
+        return textResult(value,
+                          [&](std::wstring& out) { return engine_->getVariable(text(name), out); });
+    }
+    STDMETHODIMP get_FlashVars(BSTR* vars) override { return answerText(ids::kFlashVars, vars); }
+    STDMETHODIMP put_FlashVars(BSTR vars) override { return takeText(ids::kFlashVars, vars); }
+    STDMETHODIMP get_AllowScriptAccess(BSTR* access) override {
+        return answerText(ids::kAllowScriptAccess, access);
+    }
+    STDMETHODIMP put_AllowScriptAccess(BSTR access) override {
+        return takeText(ids::kAllowScriptAccess, access);
+    }
+    STDMETHODIMP CallFunction(BSTR request, BSTR* response) override {
+        return textResult(
+            response, [&](std::wstring& out) { return engine_->callFunction(text(request), out); });
+    }
+    STDMETHODIMP SetReturnValue(BSTR value) override {
+        return call([&] { return engine_->setReturnValue(text(value)); });
+    }
+    STDMETHODIMP get_AllowNetworking(BSTR* networking) override {
+        return answerText(ids::kAllowNetworking, networking);
+    }
+    STDMETHODIMP put_AllowNetworking(BSTR networking) override {
+        return takeText(ids::kAllowNetworking, networking);
+    }
+
+    // The members no engine answers: they keep their places in the table.
+    STDMETHODIMP get_ReadyState(long*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_TotalFrames(long*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Playing(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_Playing(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Quality(int*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_Quality(int) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Loop(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_Loop(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP get_FrameNum(long*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_FrameNum(long) override { return E_NOTIMPL; }
+    STDMETHODIMP SetZoomRect(long, long, long, long) override { return E_NOTIMPL; }
+    STDMETHODIMP Zoom(int) override { return E_NOTIMPL; }
+    STDMETHODIMP Pan(long, long, int) override { return E_NOTIMPL; }
+    STDMETHODIMP Play() override { return E_NOTIMPL; }
+    STDMETHODIMP Stop() override { return E_NOTIMPL; }
+    STDMETHODIMP Back() override { return E_NOTIMPL; }
+    STDMETHODIMP Forward() override { return E_NOTIMPL; }
+    STDMETHODIMP Rewind() override { return E_NOTIMPL; }
+    STDMETHODIMP StopPlay() override { return E_NOTIMPL; }
+    STDMETHODIMP CurrentFrame(long*) override { return E_NOTIMPL; }
+    STDMETHODIMP IsPlaying(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHODIMP PercentLoaded(long*) override { return E_NOTIMPL; }
+    STDMETHODIMP FrameLoaded(long, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHODIMP FlashVersion(long*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_SAlign(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_SAlign(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Menu(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_Menu(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceFont(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_DeviceFont(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP get_EmbedMovie(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_EmbedMovie(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Quality2(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_Quality2(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP TGotoFrame(BSTR, long) override { return E_NOTIMPL; }
+    STDMETHODIMP TCurrentFrame(BSTR, long*) override { return E_NOTIMPL; }
+    STDMETHODIMP TCurrentLabel(BSTR, BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP TPlay(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP TStopPlay(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP TSetProperty(BSTR, int, BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP TGetProperty(BSTR, int, BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP TCallFrame(BSTR, int) override { return E_NOTIMPL; }
+    STDMETHODIMP TCallLabel(BSTR, BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP TSetPropertyNum(BSTR, int, double) override { return E_NOTIMPL; }
+    STDMETHODIMP TGetPropertyNum(BSTR, int, double*) override { return E_NOTIMPL; }
+    STDMETHODIMP TGetPropertyAsNumber(BSTR, int, double*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_SWRemote(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_SWRemote(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MovieData(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_MovieData(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_InlineData(IUnknown**) override { return E_NOTIMPL; }
+    STDMETHODIMP put_InlineData(IUnknown*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_SeamlessTabbing(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_SeamlessTabbing(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP EnforceLocalSecurity() override { return E_NOTIMPL; }
+    STDMETHODIMP get_Profile(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_Profile(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP get_ProfileAddress(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_ProfileAddress(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_ProfilePort(long*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_ProfilePort(long) override { return E_NOTIMPL; }
+    STDMETHODIMP DisableLocalSecurity() override { return E_NOTIMPL; }
 
     // IConnectionPointContainer
     STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
@@ -272,15 +400,68 @@ class ControlShell final
         return S_OK;
     }
 
-    // IPersistStreamInit: nothing is kept between sessions.
+    // IPersistStreamInit: a movie from a stream; nothing else is kept.
     STDMETHODIMP GetClassID(CLSID* clsid) override { return GetUserClassID(clsid); }
     STDMETHODIMP IsDirty() override { return S_FALSE; }
-    STDMETHODIMP Load(LPSTREAM) override { return E_NOTIMPL; }
+    STDMETHODIMP Load(LPSTREAM stream) override;
     STDMETHODIMP Save(LPSTREAM, BOOL) override { return E_NOTIMPL; }
     STDMETHODIMP GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
     STDMETHODIMP InitNew() override { return S_OK; }
 
   private:
+    // Runs one automation call on the control's own thread, with the control
+    // kept alive while it runs; a call from another thread is refused, as an
+    // apartment-threaded control's caller must not make one.
+    template <typename Call> HRESULT call(Call&& body) {
+        if (GetCurrentThreadId() != thread_)
+            return RPC_E_WRONG_THREAD;
+        AddRef();
+        HRESULT hr = E_FAIL;
+        try {
+            hr = body();
+        } catch (...) {
+            hr = E_FAIL;
+        }
+        Release();
+        return hr;
+    }
+    template <typename Answer> HRESULT textResult(BSTR* out, Answer&& answer) {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        return call([&] {
+            std::wstring value;
+            HRESULT hr = answer(value);
+            if (FAILED(hr))
+                return hr;
+            *out = SysAllocStringLen(value.data(), UINT(value.size()));
+            return *out || value.empty() ? S_OK : E_OUTOFMEMORY;
+        });
+    }
+    HRESULT answerText(ids::Member property, BSTR* out) {
+        return textResult(out,
+                          [&](std::wstring& value) { return engine_->getText(property, value); });
+    }
+    HRESULT takeText(ids::Member property, BSTR value) {
+        return call([&] { return engine_->putText(property, text(value)); });
+    }
+    template <typename Number> HRESULT answerNumber(ids::Member property, Number* out) {
+        if (!out)
+            return E_POINTER;
+        return call([&] {
+            long value = 0;
+            const HRESULT hr = engine_->getNumber(property, value);
+            *out = Number(value);
+            return hr;
+        });
+    }
+    HRESULT takeNumber(ids::Member property, long value) {
+        return call([&] { return engine_->putNumber(property, value); });
+    }
+    static std::wstring text(BSTR value) {
+        return value ? std::wstring(value, SysStringLen(value)) : std::wstring();
+    }
+
     static bool registerWindowClass();
     HRESULT activate(IOleClientSite* site);
     void deactivate();
@@ -315,6 +496,7 @@ class ControlShell final
     std::unique_ptr<PlayerEngine> engine_;
     EventPoint events_;
     std::atomic<long>& moduleObjects_;
+    const DWORD thread_ = GetCurrentThreadId();
     win::UniqueCom<IOleClientSite> site_;
     win::UniqueCom<IOleInPlaceSite> inPlaceSite_;
     win::UniqueCom<IOleInPlaceSiteWindowless> windowlessSite_;
@@ -358,6 +540,13 @@ bool ControlShell::registerWindowClass() {
     return registered;
 }
 
+// "transparent" and "opaque", in any case.
+bool drawsIntoContainer(std::wstring mode) {
+    for (wchar_t& c : mode)
+        c = wchar_t(std::towlower(c));
+    return mode == L"transparent" || mode == L"opaque";
+}
+
 HRESULT ControlShell::activate(IOleClientSite* site) {
     if (window_)
         return S_OK;
@@ -368,8 +557,14 @@ HRESULT ControlShell::activate(IOleClientSite* site) {
         return E_NOINTERFACE;
     if (inPlace->CanInPlaceActivate() != S_OK)
         return E_FAIL;
+    // Windowless only in the window modes that draw into the container, and
+    // only when the site can host it: the mode is read once, here.
+    std::wstring mode;
+    if (FAILED(engine_->getText(ids::kWMode, mode)) || mode.empty())
+        mode = L"window";
     win::UniqueCom<IOleInPlaceSiteWindowless> windowless;
-    if (SUCCEEDED(site->QueryInterface(IID_IOleInPlaceSiteWindowless, windowless.putVoid())) &&
+    if (!drawsIntoContainer(mode) ||
+        FAILED(site->QueryInterface(IID_IOleInPlaceSiteWindowless, windowless.putVoid())) ||
         windowless->CanWindowlessActivate() != S_OK)
         windowless.reset();
     HWND container = nullptr;
@@ -407,12 +602,8 @@ HRESULT ControlShell::activate(IOleClientSite* site) {
     }
     inPlaceSite_ = std::move(inPlace);
     windowlessSite_ = std::move(windowless);
-    // Style bit 1 or a layered container starts the player in the transparent window mode.
-    const bool transparent = (GetWindowLongPtrW(container, GWL_STYLE) & 1) ||
-                             (GetWindowLongPtrW(container, GWL_EXSTYLE) & WS_EX_LAYERED);
-    engine_->activated({{position.right - position.left, position.bottom - position.top},
-                        windowless_,
-                        transparent ? L"transparent" : L"window"});
+    engine_->activated(
+        {{position.right - position.left, position.bottom - position.top}, windowless_, mode});
     return S_OK;
 }
 
@@ -477,20 +668,56 @@ LRESULT ControlShell::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// Whether the control's type library is registered on this computer.
+bool typeLibraryRegistered() {
+    wchar_t library[64] = {};
+    StringFromGUID2(ids::kTypeLibrary, library, 64);
+    const std::wstring key = std::wstring(L"TypeLib\\") + library;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
 STDMETHODIMP ControlShell::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params,
                                   VARIANT* result, EXCEPINFO*, UINT*) {
     static DISPPARAMS none{};
     if (result)
         VariantInit(result);
-    AddRef();
-    HRESULT hr = E_FAIL;
-    try {
-        hr = invokeMember(member, flags, params ? *params : none, result);
-    } catch (...) {
-        hr = E_FAIL;
-    }
-    Release();
-    return hr;
+    if (!typeLibraryRegistered())
+        return TYPE_E_LIBNOTREGISTERED;
+    return call([&] { return invokeMember(member, flags, params ? *params : none, result); });
+}
+
+// The stream a host hands over a movie in: "fUfU", the movie's length as a
+// 32-bit little-endian number, then the movie.
+STDMETHODIMP ControlShell::Load(LPSTREAM stream) {
+    if (!stream)
+        return E_POINTER;
+    const auto readAll = [&](void* into, ULONG size) {
+        auto* bytes = static_cast<std::uint8_t*>(into);
+        while (size > 0) {
+            ULONG got = 0;
+            if (FAILED(stream->Read(bytes, size, &got)) || got == 0)
+                return false;
+            bytes += got;
+            size -= got;
+        }
+        return true;
+    };
+    return call([&]() -> HRESULT {
+        std::uint8_t header[8];
+        if (!readAll(header, sizeof header) || std::memcmp(header, "fUfU", 4) != 0)
+            return E_FAIL;
+        const std::uint32_t length = std::uint32_t(header[4]) | std::uint32_t(header[5]) << 8 |
+                                     std::uint32_t(header[6]) << 16 |
+                                     std::uint32_t(header[7]) << 24;
+        std::vector<std::uint8_t> movie(length);
+        if (!readAll(movie.data(), length))
+            return E_FAIL;
+        return engine_->loadMovieBytes(movie);
+    });
 }
 
 // Which members are text properties and which number properties.
@@ -502,6 +729,8 @@ bool isTextProperty(DISPID member) {
     case ids::kScale:
     case ids::kBGColor:
     case ids::kFlashVars:
+    case ids::kAllowScriptAccess:
+    case ids::kAllowNetworking:
         return true;
     default:
         return false;

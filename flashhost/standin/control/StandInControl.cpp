@@ -9,6 +9,7 @@
 #include "flashhost/standin/control/UrlFetch.h"
 
 #include <cmath>
+#include <cwctype>
 #include <new>
 #include <optional>
 
@@ -38,6 +39,8 @@ class StandInEngine final : public PlayerEngine, private PlayerSink, private ISt
     // PlayerEngine
     void attach(EngineHost& host) override { host_ = &host; }
     void activated(const Activation& activation) override {
+        activated_ = true;
+        windowless_ = activation.windowless;
         core_.startInWindowMode(activation.windowMode);
         record("create",
                {std::to_wstring(activation.size.cx) + L"x" + std::to_wstring(activation.size.cy),
@@ -71,6 +74,12 @@ class StandInEngine final : public PlayerEngine, private PlayerSink, private ISt
         case ids::kFlashVars:
             value = state.flashVars;
             return S_OK;
+        case ids::kAllowScriptAccess:
+            value = scriptAccess_;
+            return S_OK;
+        case ids::kAllowNetworking:
+            value = networking_;
+            return S_OK;
         default:
             return DISP_E_MEMBERNOTFOUND;
         }
@@ -80,6 +89,12 @@ class StandInEngine final : public PlayerEngine, private PlayerSink, private ISt
         case ids::kMovie:
             return core_.setMovie(value);
         case ids::kWMode:
+            // A mode given before activation is the one the player starts
+            // in, which the "create" line shows.
+            if (!activated_) {
+                core_.startInWindowMode(value);
+                return S_OK;
+            }
             return core_.setWMode(value);
         case ids::kBase:
             return core_.setBase(value);
@@ -89,6 +104,12 @@ class StandInEngine final : public PlayerEngine, private PlayerSink, private ISt
             return core_.setBGColor(value);
         case ids::kFlashVars:
             return core_.setFlashVars(value);
+        case ids::kAllowScriptAccess:
+            scriptAccess_ = value;
+            return S_OK;
+        case ids::kAllowNetworking:
+            networking_ = value;
+            return S_OK;
         default:
             return DISP_E_MEMBERNOTFOUND;
         }
@@ -148,11 +169,31 @@ class StandInEngine final : public PlayerEngine, private PlayerSink, private ISt
     void paint(HDC dc, const RECT& area, bool ownWindow) override {
         paintPlaceholder(dc, area, core_, ownWindow || core_.state().wmode != L"transparent");
     }
-    bool input(UINT message, WPARAM, LPARAM) override {
-        if (message != WM_RBUTTONUP)
+    bool input(UINT message, WPARAM wParam, LPARAM) override {
+        if (message == WM_RBUTTONUP) {
+            record("rightclick", {});
+            return true;
+        }
+        if (!windowless_) // the control's own window has its cursor, focus and keys
             return false;
-        record("rightclick", {});
-        return true;
+        switch (message) {
+        case WM_SETCURSOR:
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            record("cursor", {});
+            return true;
+        case WM_SETFOCUS:
+            record("focus", {L"in"});
+            return true;
+        case WM_KILLFOCUS:
+            record("focus", {L"out"});
+            return true;
+        case WM_KEYDOWN:
+        case WM_CHAR:
+            record(message == WM_KEYDOWN ? "key" : "char", {std::to_wstring(wParam)});
+            return true;
+        default:
+            return false;
+        }
     }
     void timer(UINT_PTR id) override {
         if (id == kFrameTimer)
@@ -198,10 +239,30 @@ class StandInEngine final : public PlayerEngine, private PlayerSink, private ISt
         core_.setVersion({major, minor});
     }
 
+    // Whether the movie may reach the host: the container has no page whose
+    // domain "sameDomain" could match, so only "always" lets it; a networking
+    // mode other than "all" takes the external calls and commands away.
+    bool hostReachable() {
+        const bool reachable =
+            lowered(scriptAccess_) == L"always" && lowered(networking_) == L"all";
+        if (!reachable)
+            record("refused", {scriptAccess_, networking_});
+        return reachable;
+    }
+    static std::wstring lowered(std::wstring text) {
+        for (wchar_t& c : text)
+            c = wchar_t(std::towlower(c));
+        return text;
+    }
+
     // PlayerSink
-    void sendFlashCall(const std::wstring& request) override { host_->fireFlashCall(request); }
+    void sendFlashCall(const std::wstring& request) override {
+        if (hostReachable())
+            host_->fireFlashCall(request);
+    }
     void sendFsCommand(const std::wstring& command, const std::wstring& args) override {
-        host_->fireFsCommand(command, args);
+        if (hostReachable())
+            host_->fireFsCommand(command, args);
     }
     std::optional<std::vector<std::uint8_t>> fetch(const std::wstring& url) override {
         return fetchUrl(url);
@@ -231,6 +292,11 @@ class StandInEngine final : public PlayerEngine, private PlayerSink, private ISt
     win::UniqueHandle frameEvent_;
     int number_;
     bool autoPlay_ = true;
+    bool activated_ = false;
+    bool windowless_ = false;
+    // The control's documented defaults.
+    std::wstring scriptAccess_ = L"sameDomain";
+    std::wstring networking_ = L"all";
     UINT frameInterval_ = 0; // ms; 0 while nothing plays
 };
 

@@ -10,11 +10,13 @@
 
 namespace {
 
-// Lives as long as the module: every reference count is a formality.
+// Lives as long as the module: every reference count is a formality. Its
+// automation is IDispatch alone: the player's automation id names the dual
+// interface, whose table this control does not have.
 class Refusing final
     : public lyr::win::ComInterfaces<
           lyr::win::Answer<IOleObject, IID_IUnknown, IID_IOleObject>,
-          lyr::win::Answer<IDispatch, IID_IDispatch, lyr::flash::ids::kAutomation>,
+          lyr::win::Answer<IDispatch, IID_IDispatch>,
           lyr::win::Answer<IConnectionPointContainer, IID_IConnectionPointContainer>,
           lyr::win::Answer<IConnectionPoint, IID_IConnectionPoint>> {
   public:
