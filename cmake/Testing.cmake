@@ -73,7 +73,7 @@ function(lyr_add_bench name)
 endfunction()
 
 # lyr_uses_standin(<target>): the target finds the stand-in control of this
-# build through LYR_STANDIN_CONTROL (tests/support/StandInControl.h).
+# build through LYR_STANDIN_CONTROL (tests/support/StandInKit.h).
 function(lyr_uses_standin target)
     if(TARGET lyrstandin)
         target_compile_definitions(${target} PRIVATE LYR_STANDIN_CONTROL="$<TARGET_FILE:lyrstandin>")

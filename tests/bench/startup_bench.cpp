@@ -8,7 +8,7 @@
 // paint), so that nothing polls the Wine server while they start. Prints the
 // medians and their ratio.
 #include "common/win/UniqueHandle.h"
-#include "tests/support/StandInControl.h"
+#include "tests/support/StandInKit.h"
 #include "tools/packer/PayloadWriter.h"
 #include "tools/swf/ScriptedMovie.h"
 

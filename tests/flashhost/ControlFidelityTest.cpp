@@ -9,7 +9,7 @@
 #include "flashhost/activex/PlayerAutomation.h"
 #include "flashhost/standin/StandInPlayer.h"
 #include "tests/flashhost/PlayerFixture.h"
-#include "tests/support/StandInControl.h"
+#include "tests/support/StandInKit.h"
 #include "tools/swf/ScriptedMovie.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "flashhost/standin/StandInPlayer.h"
 #include "resources/ResourceIds.h"
 #include "tests/flashhost/PlayerFixture.h"
-#include "tests/support/StandInControl.h"
+#include "tests/support/StandInKit.h"
 #include "tools/swf/ScriptedMovie.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "flashhost/standin/InvokeRequest.h"
 #include "flashhost/standin/StandInPlayer.h"
 #include "tests/flashhost/PlayerFixture.h"
-#include "tests/support/StandInControl.h"
+#include "tests/support/StandInKit.h"
 #include "tools/swf/ScriptedMovie.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // files, icon groups, version resources, certificate tables and manifests.
 // The first byte picks the reader. Bad input may fail; it must never crash,
 // hang or read outside the bytes.
+#include "common/image/IconFile.h"
 #include "tools/packer/executable/DpiManifest.h"
-#include "tools/packer/executable/IconFile.h"
 #include "tools/packer/executable/PeSignature.h"
 #include "tools/packer/executable/VersionResource.h"
 
@@ -11,6 +11,11 @@
 #include <cstdint>
 
 using namespace lyr::pack::exe;
+using lyr::bytes::Bytes;
+using lyr::bytes::ByteSpan;
+using lyr::image::readIconFile;
+using lyr::image::readIconGroup;
+using lyr::image::writeIconGroup;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

@@ -4,7 +4,7 @@
 
 #include "common/win/UniqueHandle.h"
 #include "payload/ProjectSettings.h"
-#include "tests/support/StandInControl.h"
+#include "tests/support/StandInKit.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowDriving.h"
 

@@ -10,7 +10,7 @@
 #include "common/text/Utf.h"
 #include "flashhost/standin/StandInPlayer.h"
 #include "forms/ApplicationMenus.h"
-#include "tests/support/StandInControl.h"
+#include "tests/support/StandInKit.h"
 #include "forms/Form.h"
 #include "forms/FormList.h"
 #include "forms/FormsApp.h"

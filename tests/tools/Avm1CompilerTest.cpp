@@ -11,6 +11,8 @@
 namespace lyr::avm1 {
 namespace {
 
+using swf::Op;
+
 std::string hex(const std::string& bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;

@@ -23,6 +23,12 @@
 namespace lyr::pack::exe {
 namespace {
 
+using bytes::Bytes;
+using bytes::le16;
+using bytes::le32;
+using image::GroupEntry;
+using image::readIconFile;
+
 using Json = nlohmann::ordered_json;
 
 // The runtimes of this build (Windows) or of the sibling Windows builds

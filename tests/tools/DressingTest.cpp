@@ -21,6 +21,13 @@
 namespace lyr::pack::exe {
 namespace {
 
+using bytes::Bytes;
+using bytes::ByteSpan;
+using image::IconImage;
+using image::readIconFile;
+using image::readIconGroup;
+using image::writeIconGroup;
+
 using Json = nlohmann::ordered_json;
 
 Bytes withLe32(Bytes bytes, std::size_t at, std::uint32_t v) {

@@ -12,6 +12,8 @@ namespace {
 using bytes::putU16;
 using bytes::putU32;
 using bytes::putU8;
+using swf::Op;
+using swf::PushType;
 
 void putText(std::string& out, std::string_view text) {
     out.append(text);

@@ -12,7 +12,7 @@
 //   std::optional<std::string> bytes = w.finish(); // nothing: see problem()
 #pragma once
 
-#include "tools/avm1/ActionCodes.h"
+#include "flashhost/swf/ActionCodes.h"
 
 #include <cstdint>
 #include <map>
@@ -44,16 +44,27 @@ struct FunctionHeader {
     std::string name; // empty for a function value
     std::vector<std::string> params;
     std::uint8_t registerCount = 0;
-    std::uint16_t flags = 0;
+    std::uint16_t flags = 0; // the k* flags below
 };
+
+// DefineFunction2 flags, as the 16-bit little-endian word after the register count.
+inline constexpr std::uint16_t kPreloadThis = 0x0001;
+inline constexpr std::uint16_t kSuppressThis = 0x0002;
+inline constexpr std::uint16_t kPreloadArguments = 0x0004;
+inline constexpr std::uint16_t kSuppressArguments = 0x0008;
+inline constexpr std::uint16_t kPreloadSuper = 0x0010;
+inline constexpr std::uint16_t kSuppressSuper = 0x0020;
+inline constexpr std::uint16_t kPreloadRoot = 0x0040;
+inline constexpr std::uint16_t kPreloadParent = 0x0080;
+inline constexpr std::uint16_t kPreloadGlobal = 0x0100;
 
 class ActionWriter {
   public:
     explicit ActionWriter(ConstantPool& pool) : pool_(pool) {}
 
-    void op(Op code);
+    void op(swf::Op code);
     // An action with a body (codes 0x80 and above).
-    void record(Op code, std::string_view body);
+    void record(swf::Op code, std::string_view body);
 
     void pushString(std::string_view text);
     void pushNumber(double value);
@@ -66,7 +77,7 @@ class ActionWriter {
     Label newLabel();
     void bind(Label label);
     // Jump or If to the label; the 16-bit offset is filled in by finish().
-    void branch(Op code, Label label);
+    void branch(swf::Op code, Label label);
 
     // DefineFunction2 with its parameters kept by name (register 0), followed
     // by the body, which must already be finished.

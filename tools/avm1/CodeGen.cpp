@@ -6,6 +6,8 @@
 namespace lyr::avm1 {
 namespace {
 
+using swf::Op;
+
 constexpr std::uint8_t kScratch = 0;
 constexpr std::uint8_t kThisRegister = 1;
 constexpr std::uint8_t kArgumentsRegister = 2;

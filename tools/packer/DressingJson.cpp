@@ -13,6 +13,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using namespace lyr::pack::exe;
+using image::GroupEntry;
+using image::readIconFile;
 
 // The strings of the version resource, by the system's names, in the order
 // they are written; FileVersion and ProductVersion come from the numbers.

@@ -7,6 +7,12 @@
 namespace lyr::pack::exe {
 namespace {
 
+using bytes::Bytes;
+using image::GroupEntry;
+using image::IconImage;
+using image::readIconGroup;
+using image::writeIconGroup;
+
 constexpr std::uint16_t kVersionLanguage = 0x0409; // US English, as the runtime's own
 
 std::optional<ResourceId> first(const ResourceSource& source, std::uint16_t type,

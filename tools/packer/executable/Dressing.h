@@ -4,10 +4,10 @@
 #pragma once
 
 #include "tools/packer/executable/DpiManifest.h"
-#include "tools/packer/executable/IconFile.h"
 #include "tools/packer/executable/ResourceStore.h"
 #include "tools/packer/executable/VersionResource.h"
 
+#include "common/image/IconFile.h"
 #include "resources/ResourceIds.h"
 
 namespace lyr::pack::exe {
@@ -19,7 +19,7 @@ inline constexpr std::uint16_t kVersionName = 1;
 inline constexpr std::uint16_t kManifestName = 1;
 
 struct Dressing {
-    std::optional<std::vector<IconImage>> icon;
+    std::optional<std::vector<image::IconImage>> icon;
     std::optional<VersionInfo> versionInfo;
     std::optional<DpiAwareness> dpiAware;
 
@@ -35,7 +35,7 @@ std::optional<ResourceEdits> planDressing(const ResourceSource& source, const Dr
 // What the executable carries now, in the shape of a Dressing (the icon as
 // its group's entries).
 struct DressingView {
-    std::optional<std::vector<GroupEntry>> icon;
+    std::optional<std::vector<image::GroupEntry>> icon;
     std::optional<VersionInfo> versionInfo;
     DpiAwareness dpiAware = DpiAwareness::Unaware;
 };

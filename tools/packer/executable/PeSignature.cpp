@@ -3,6 +3,10 @@
 namespace lyr::pack::exe {
 namespace {
 
+using bytes::ByteSpan;
+using bytes::le16;
+using bytes::le32;
+
 constexpr std::uint32_t kPeSignature = 0x00004550; // "PE\0\0"
 constexpr std::uint16_t kMagicPe32 = 0x10B;
 constexpr std::uint16_t kMagicPe32Plus = 0x20B;

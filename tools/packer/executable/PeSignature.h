@@ -4,7 +4,7 @@
 // of the file, so whatever precedes it (a payload included) is signed.
 #pragma once
 
-#include "tools/packer/executable/LeBytes.h"
+#include "common/bytes/LeBytes.h"
 
 #include <optional>
 
@@ -17,6 +17,6 @@ struct CertificateTable {
 
 // Nothing when the bytes are not a PE file; a table of size 0 when the file
 // is not signed.
-std::optional<CertificateTable> readCertificateTable(ByteSpan file);
+std::optional<CertificateTable> readCertificateTable(bytes::ByteSpan file);
 
 } // namespace lyr::pack::exe

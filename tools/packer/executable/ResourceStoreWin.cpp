@@ -10,6 +10,8 @@
 namespace lyr::pack::exe {
 namespace {
 
+using bytes::Bytes;
+
 struct Listing {
     std::uint16_t type;
     std::vector<ResourceId>* ids;
