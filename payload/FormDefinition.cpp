@@ -18,8 +18,7 @@ std::optional<Bytes> FormDefinition::maskPictureContent() const {
 }
 
 bool FormDefinition::writeMovieToFile(const std::filesystem::path& path) const {
-    const auto content = movieContent();
-    return content && writeWholeFile(path, *content);
+    return movie.writeContent(path, ScrambleVariant::Movie);
 }
 
 bool FormDefinition::loadMovieFile(const std::filesystem::path& path) {

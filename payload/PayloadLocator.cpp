@@ -17,8 +17,11 @@ constexpr std::uint64_t kMinPairSize = 8;
 // failure stops all further reading and keeps the field's path and offset.
 class RecordReader {
   public:
-    RecordReader(PayloadStream& stream, BlockOffsets* blockOffsets)
-        : stream_(stream), blockOffsets_(blockOffsets) {}
+    // Blocks become stretches of `store`, whose offsets are the stream's
+    // positions.
+    RecordReader(PayloadStream& stream, std::shared_ptr<const BlockStore> store,
+                 BlockOffsets* blockOffsets)
+        : stream_(stream), store_(std::move(store)), blockOffsets_(blockOffsets) {}
 
     bool ok() const { return !stream_.failed(); }
     LoadError error() const {
@@ -49,23 +52,23 @@ class RecordReader {
     void block(const char* name, StoredBlock& value, ScrambleVariant) {
         noteBlockOffset(name);
         field(name, [&] {
-            StoredBytes bytes;
-            if (!stream_.readBlock(bytes)) {
+            BlockExtent extent;
+            if (!stream_.readBlockExtent(extent)) {
                 return false;
             }
-            value.setStored(std::move(bytes));
+            value = StoredBlock(store_, extent.offset, extent.size);
             return true;
         });
     }
     void packedBlock(const char* name, PackedBlock& value, ScrambleVariant) {
         noteBlockOffset(name);
         field(name, [&] {
-            StoredBytes bytes;
+            BlockExtent extent;
             std::int32_t plainSize = 0;
-            if (!stream_.readPackedBlock(bytes, plainSize)) {
+            if (!stream_.readPackedBlockExtent(extent, plainSize)) {
                 return false;
             }
-            value.setStored(std::move(bytes), plainSize);
+            value.setStored(StoredBlock(store_, extent.offset, extent.size), plainSize);
             return true;
         });
     }
@@ -200,16 +203,19 @@ class RecordReader {
     }
 
     PayloadStream& stream_;
+    std::shared_ptr<const BlockStore> store_;
     BlockOffsets* blockOffsets_;
     std::string prefix_;
     std::string failedField_;
 };
 
-bool readRecord(ByteSource& source, ProjectSettings& settings, LoadError& error,
-                std::uint64_t baseOffset, BlockOffsets* blockOffsets = nullptr) {
+bool readRecord(ByteSource& source, std::shared_ptr<const BlockStore> store,
+                ProjectSettings& settings, LoadError& error, std::uint64_t baseOffset,
+                BlockOffsets* blockOffsets = nullptr, PayloadExtent* extent = nullptr) {
     PayloadStream stream(source);
+    const std::uint64_t recordOffset = stream.position();
     BlockOffsets offsets;
-    RecordReader reader(stream, blockOffsets != nullptr ? &offsets : nullptr);
+    RecordReader reader(stream, std::move(store), blockOffsets != nullptr ? &offsets : nullptr);
     ProjectSettings fresh;
     describeSettings(reader, fresh);
     if (!reader.ok()) {
@@ -224,39 +230,50 @@ bool readRecord(ByteSource& source, ProjectSettings& settings, LoadError& error,
         }
         *blockOffsets = std::move(offsets);
     }
+    if (extent != nullptr) {
+        *extent = PayloadExtent{recordOffset + baseOffset, stream.position() + baseOffset};
+    }
     return true;
+}
+
+// The bytes copied once into a store that the blocks read from.
+std::shared_ptr<MemoryStore> copyToStore(std::span<const std::uint8_t> bytes) {
+    return std::make_shared<MemoryStore>(StoredBytes(bytes.begin(), bytes.end()));
 }
 
 } // namespace
 
 bool readSettingsRecord(std::span<const std::uint8_t> record, ProjectSettings& settings,
                         LoadError& error, std::uint64_t baseOffset) {
-    MemorySource source(record);
-    return readRecord(source, settings, error, baseOffset);
+    const auto store = copyToStore(record);
+    MemorySource source(store->bytes());
+    return readRecord(source, store, settings, error, baseOffset);
 }
 
 bool loadPayloadFromMemory(std::span<const std::uint8_t> file, ProjectSettings& settings,
                            LoadError& error) {
-    MemorySource source(file);
+    const auto store = copyToStore(file);
+    MemorySource source(store->bytes());
     if (!skipToPayload(source)) {
         error = LoadError{"", file.size(), "no payload magic found"};
         return false;
     }
-    return readRecord(source, settings, error, 0);
+    return readRecord(source, store, settings, error, 0);
 }
 
 bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings, LoadError& error,
-                 BlockOffsets* blockOffsets) {
-    FileSource source(path);
-    if (!source.isOpen()) {
+                 BlockOffsets* blockOffsets, PayloadExtent* extent) {
+    auto file = FileStore::open(path);
+    if (!file) {
         error = LoadError{"", 0, "cannot open the file"};
         return false;
     }
+    FileSource source(file);
     if (!skipToPayload(source)) {
         error = LoadError{"", source.position(), "no payload magic found"};
         return false;
     }
-    return readRecord(source, settings, error, 0, blockOffsets);
+    return readRecord(source, std::move(file), settings, error, 0, blockOffsets, extent);
 }
 
 bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings) {
@@ -265,8 +282,12 @@ bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings) {
 }
 
 std::optional<std::uint64_t> findPayload(const std::filesystem::path& path) {
-    FileSource source(path);
-    if (!source.isOpen() || !skipToPayload(source)) {
+    auto file = FileStore::open(path);
+    if (!file) {
+        return std::nullopt;
+    }
+    FileSource source(file);
+    if (!skipToPayload(source)) {
         return std::nullopt;
     }
     return source.position();

@@ -22,12 +22,21 @@ using LoadError = FieldError;
 // turns out damaged.
 using BlockOffsets = std::map<std::string, std::uint64_t>;
 
+// Where the settings record lies in the file: from just behind the magic to
+// the byte after its last field.
+struct PayloadExtent {
+    std::uint64_t recordOffset = 0;
+    std::uint64_t recordEnd = 0;
+};
+
 // Opens the file, reads from just behind the first magic and fills
 // `settings`. On failure `settings` is left as it was, so a second attempt
-// with another file starts clean.
+// with another file starts clean. The record's small fields are read; its
+// blocks are checked against the file's size and stay in the file, which is
+// kept open for as long as a block of `settings` refers to it.
 bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings);
 bool loadPayload(const std::filesystem::path& path, ProjectSettings& settings, LoadError& error,
-                 BlockOffsets* blockOffsets = nullptr);
+                 BlockOffsets* blockOffsets = nullptr, PayloadExtent* extent = nullptr);
 
 // The same over bytes in memory (a whole file: bytes, magic, record).
 bool loadPayloadFromMemory(std::span<const std::uint8_t> file, ProjectSettings& settings,

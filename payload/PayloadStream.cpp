@@ -12,7 +12,9 @@
 namespace lyr::payload {
 namespace {
 
-constexpr std::size_t kFileBufferSize = 1 << 20;
+// Enough for the record's small fields between two blocks and for a quick
+// scan for the magic; blocks are stepped over, not buffered.
+constexpr std::size_t kFileBufferSize = 64 << 10;
 
 std::string bytesLeftText(std::uint64_t left) {
     return "only " + std::to_string(left) + (left == 1 ? " byte is" : " bytes are") + " left";
@@ -35,32 +37,37 @@ std::size_t ByteSource::read(std::uint8_t* out, std::size_t count) {
     return done;
 }
 
+void ByteSource::skip(std::uint64_t count) {
+    while (count > 0) {
+        const auto chunk = peek();
+        if (chunk.empty()) {
+            break;
+        }
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), count));
+        consume(n);
+        count -= n;
+    }
+}
+
 void MemorySource::consume(std::size_t count) {
     pos_ += std::min(count, data_.size() - pos_);
 }
 
-FileSource::FileSource(const std::filesystem::path& path) : file_(openFile(path, "rb")) {
-    if (!file_) {
-        return;
-    }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        file_.reset();
-        return;
-    }
-    size_ = size;
-    // This object buffers; a second buffer in the C library would only copy.
-    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+void MemorySource::skip(std::uint64_t count) {
+    pos_ += static_cast<std::size_t>(std::min<std::uint64_t>(count, data_.size() - pos_));
 }
 
+FileSource::FileSource(std::shared_ptr<const FileStore> file)
+    : file_(std::move(file)), size_(file_ ? file_->size() : 0) {}
+
 std::span<const std::uint8_t> FileSource::peek() {
-    if (bufBegin_ == bufEnd_ && file_) {
+    if (bufBegin_ == bufEnd_ && pos_ < size_) {
         if (buffer_.empty()) {
             buffer_.resize(kFileBufferSize);
         }
         bufBegin_ = 0;
-        bufEnd_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+        bufEnd_ = file_->readSome(pos_, buffer_);
     }
     return std::span<const std::uint8_t>(buffer_).subspan(bufBegin_, bufEnd_ - bufBegin_);
 }
@@ -71,16 +78,23 @@ void FileSource::consume(std::size_t count) {
     pos_ += count;
 }
 
-std::size_t FileSource::read(std::uint8_t* out, std::size_t count) {
-    if (!file_) {
-        return 0;
+void FileSource::skip(std::uint64_t count) {
+    const std::size_t buffered = bufEnd_ - bufBegin_;
+    if (count <= buffered) {
+        consume(static_cast<std::size_t>(count));
+        return;
     }
+    pos_ += std::min(count, remaining());
+    bufBegin_ = bufEnd_ = 0;
+}
+
+std::size_t FileSource::read(std::uint8_t* out, std::size_t count) {
     const std::size_t buffered = std::min(count, bufEnd_ - bufBegin_);
     std::memcpy(out, buffer_.data() + bufBegin_, buffered);
     consume(buffered);
     std::size_t done = buffered;
     if (count - done >= kFileBufferSize) {
-        const std::size_t direct = std::fread(out + done, 1, count - done, file_.get());
+        const std::size_t direct = file_->readSome(pos_, std::span(out + done, count - done));
         pos_ += direct;
         return done + direct;
     }
@@ -206,9 +220,10 @@ bool PayloadStream::checkCount(std::int64_t count, std::uint64_t minItemSize, st
 
 bool PayloadStream::readCount(std::int32_t& count, std::uint64_t& at) {
     at = position();
-    if (!readInt32(count)) {
-        return false;
-    }
+    return readInt32(count) && checkCountFits(count, at);
+}
+
+bool PayloadStream::checkCountFits(std::int32_t count, std::uint64_t at) {
     if (count > 0 && static_cast<std::uint64_t>(count) > remaining()) {
         return fail(at, "count " + std::to_string(count) + " exceeds the data, " +
                             bytesLeftText(remaining()));
@@ -216,47 +231,43 @@ bool PayloadStream::readCount(std::int32_t& count, std::uint64_t& at) {
     return true;
 }
 
-// `count` bytes into a buffer made for them; an empty buffer for a count of
-// zero or less.
-template <class Buffer>
-bool PayloadStream::readCounted(std::int32_t count, std::uint64_t at, Buffer& value) {
+bool PayloadStream::readBlock(Bytes& value) {
+    std::int32_t count = 0;
+    std::uint64_t at = 0;
+    if (!readCount(count, at)) {
+        return false;
+    }
     if (count <= 0) {
-        value = Buffer();
+        value.clear();
         return true;
     }
     try {
-        value = Buffer(static_cast<std::size_t>(count));
+        value.resize(static_cast<std::size_t>(count));
     } catch (const std::bad_alloc&) {
         return fail(at, "out of memory");
     }
     return readBytes(value.data(), value.size());
 }
 
-template <class Buffer> bool PayloadStream::readBlockInto(Buffer& value) {
+// The bytes were checked to fit in what is left before this is called.
+bool PayloadStream::skipCounted(std::int32_t count, BlockExtent& extent) {
+    extent = BlockExtent{position(), count > 0 ? static_cast<std::uint64_t>(count) : 0};
+    source_.skip(extent.size);
+    return true;
+}
+
+bool PayloadStream::readBlockExtent(BlockExtent& extent) {
     std::int32_t count = 0;
     std::uint64_t at = 0;
-    return readCount(count, at) && readCounted(count, at, value);
+    return readCount(count, at) && skipCounted(count, extent);
 }
 
-bool PayloadStream::readBlock(Bytes& value) {
-    return readBlockInto(value);
-}
-
-bool PayloadStream::readBlock(StoredBytes& value) {
-    return readBlockInto(value);
-}
-
-bool PayloadStream::readPackedBlock(StoredBytes& stored, std::int32_t& plainSize) {
+bool PayloadStream::readPackedBlockExtent(BlockExtent& extent, std::int32_t& plainSize) {
     std::int32_t count = 0;
     if (!readInt32(count) || !readInt32(plainSize)) {
         return false;
     }
-    const std::uint64_t at = position() - 8;
-    if (count > 0 && static_cast<std::uint64_t>(count) > remaining()) {
-        return fail(at, "count " + std::to_string(count) + " exceeds the data, " +
-                            bytesLeftText(remaining()));
-    }
-    return readCounted(count, at, stored);
+    return checkCountFits(count, position() - 8) && skipCounted(count, extent);
 }
 
 bool PayloadStream::readText(std::wstring& value, bool unscramble) {

@@ -7,9 +7,12 @@
 //   block   int32 count n, then n bytes; n <= 0 is the empty block
 //
 // Counts are checked against the bytes left before anything is allocated, so
-// a damaged count fails the read instead of asking for gigabytes.
+// a damaged count fails the read instead of asking for gigabytes. A stored
+// block's bytes are not read at all: the stream notes where they lie and
+// steps over them.
 #pragma once
 
+#include "payload/BlockStore.h"
 #include "payload/StoredBytes.h"
 #include "payload/WholeFile.h"
 
@@ -31,6 +34,8 @@ class ByteSource {
     // at the end of the data or on a read error.
     virtual std::span<const std::uint8_t> peek() = 0;
     virtual void consume(std::size_t count) = 0;
+    // Steps over `count` bytes without reading them where it can.
+    virtual void skip(std::uint64_t count);
     // Copies up to `count` bytes; the number copied.
     virtual std::size_t read(std::uint8_t* out, std::size_t count);
     // Position from the start of the data, and bytes left after it.
@@ -43,6 +48,7 @@ class MemorySource final : public ByteSource {
     explicit MemorySource(std::span<const std::uint8_t> data) : data_(data) {}
     std::span<const std::uint8_t> peek() override { return data_.subspan(pos_); }
     void consume(std::size_t count) override;
+    void skip(std::uint64_t count) override;
     std::uint64_t position() const override { return pos_; }
     std::uint64_t remaining() const override { return data_.size() - pos_; }
 
@@ -51,26 +57,32 @@ class MemorySource final : public ByteSource {
     std::size_t pos_ = 0;
 };
 
-// A file opened for binary reading, read through a buffer of its own; large
-// reads go straight into the caller's memory.
+// An open file read through a small buffer of its own; large reads go
+// straight into the caller's memory and skips move the position only.
 class FileSource final : public ByteSource {
   public:
-    explicit FileSource(const std::filesystem::path& path);
-    bool isOpen() const { return file_ != nullptr; }
+    explicit FileSource(std::shared_ptr<const FileStore> file);
 
     std::span<const std::uint8_t> peek() override;
     void consume(std::size_t count) override;
+    void skip(std::uint64_t count) override;
     std::size_t read(std::uint8_t* out, std::size_t count) override;
     std::uint64_t position() const override { return pos_; }
     std::uint64_t remaining() const override { return size_ > pos_ ? size_ - pos_ : 0; }
 
   private:
-    FilePtr file_;
+    std::shared_ptr<const FileStore> file_;
     std::uint64_t size_ = 0;
     std::uint64_t pos_ = 0;
     Bytes buffer_;
     std::size_t bufBegin_ = 0;
     std::size_t bufEnd_ = 0;
+};
+
+// Where a stored block's bytes lie in the data the stream reads.
+struct BlockExtent {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0; // 0 for an empty block
 };
 
 // Moves the source just behind the first occurrence of the payload magic;
@@ -95,9 +107,11 @@ class PayloadStream {
     // data written without it.
     bool readText(std::wstring& value, bool unscramble = true);
     bool readBlock(Bytes& value);
-    bool readBlock(StoredBytes& value);
-    // A packed block: stored count, plain count, then the stored bytes.
-    bool readPackedBlock(StoredBytes& stored, std::int32_t& plainSize);
+    // A block whose bytes are stepped over, not read.
+    bool readBlockExtent(BlockExtent& extent);
+    // A packed block: stored count, plain count, then the stored bytes,
+    // stepped over.
+    bool readPackedBlockExtent(BlockExtent& extent, std::int32_t& plainSize);
 
     // Fails the stream unless `count` items of at least `minItemSize` bytes
     // each can still follow; `at` is where the count was stored.
@@ -113,8 +127,8 @@ class PayloadStream {
   private:
     bool fail(std::uint64_t at, std::string why);
     bool readCount(std::int32_t& count, std::uint64_t& at);
-    template <class Buffer> bool readBlockInto(Buffer& value);
-    template <class Buffer> bool readCounted(std::int32_t count, std::uint64_t at, Buffer& value);
+    bool checkCountFits(std::int32_t count, std::uint64_t at);
+    bool skipCounted(std::int32_t count, BlockExtent& extent);
 
     ByteSource& source_;
     bool failed_ = false;

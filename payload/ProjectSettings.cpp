@@ -46,8 +46,7 @@ bool ProjectSettings::extractLibraryFile(const std::wstring& name,
     if (file == nullptr) {
         return false;
     }
-    const auto content = file->content();
-    return content && writeWholeFile(target, *content);
+    return file->writeContent(target);
 }
 
 std::wstring ProjectSettings::libraryFileAsText(const std::wstring& name) const {
@@ -68,12 +67,8 @@ std::wstring ProjectSettings::libraryFileAsText(const std::wstring& name) const 
 bool ProjectSettings::writeExtensionModules(const std::filesystem::path& folder,
                                             std::vector<std::wstring>& written) const {
     for (std::size_t j = 0; j < extensionModules.size(); ++j) {
-        const auto content = extensionModules[j].content();
-        if (!content) {
-            return false;
-        }
         const std::wstring fileName = std::to_wstring(j) + L".lyd";
-        if (!writeWholeFile(folder / fileName, *content)) {
+        if (!extensionModules[j].writeContent(folder / fileName)) {
             return false;
         }
         written.push_back(fileName);

@@ -65,9 +65,16 @@ void scrambleText(std::span<std::uint8_t> bytes) {
 
 } // namespace
 
-std::uint8_t blockKeystreamByte(std::size_t size, std::size_t position, ScrambleVariant variant) {
+std::uint8_t blockKeystreamByte(std::uint64_t size, std::uint64_t position,
+                                ScrambleVariant variant) {
     return static_cast<std::uint8_t>(size + addend(variant) +
                                      build::kScrambleMultiplier * position);
+}
+
+void scrambleRange(std::span<std::uint8_t> bytes, std::uint64_t size, std::uint64_t position,
+                   ScrambleVariant variant) {
+    // Only the low byte of every term matters, so the sums may wrap.
+    xorKeystream(bytes, static_cast<unsigned>(blockKeystreamByte(size, position, variant)));
 }
 
 void scramble(std::span<std::uint8_t> bytes, ScrambleVariant variant) {

@@ -17,6 +17,13 @@ enum class ScrambleVariant { String, Movie, Splash, Tray, File };
 void scramble(std::span<std::uint8_t> bytes, ScrambleVariant variant);
 
 // Keystream byte at `position` of a block variant for data of `size` bytes.
-std::uint8_t blockKeystreamByte(std::size_t size, std::size_t position, ScrambleVariant variant);
+std::uint8_t blockKeystreamByte(std::uint64_t size, std::uint64_t position,
+                                ScrambleVariant variant);
+
+// XORs `bytes`, which sit at `position` inside a block of `size` bytes, with
+// that stretch of the block's keystream, so that a large block can be
+// (un)scrambled piece by piece. Block variants only: a text is one piece.
+void scrambleRange(std::span<std::uint8_t> bytes, std::uint64_t size, std::uint64_t position,
+                   ScrambleVariant variant);
 
 } // namespace lyr::payload

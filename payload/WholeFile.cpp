@@ -1,5 +1,6 @@
 #include "payload/WholeFile.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <string>
@@ -25,6 +26,11 @@ std::int64_t tellPosition(std::FILE* f) {
 
 } // namespace
 
+bool seekFile(std::FILE* file, std::uint64_t offset) {
+    return offset <= static_cast<std::uint64_t>(INT64_MAX) &&
+           seekTo(file, static_cast<std::int64_t>(offset), SEEK_SET);
+}
+
 FilePtr openFile(const std::filesystem::path& path, const char* mode) {
 #ifdef _WIN32
     const std::string narrow(mode);
@@ -36,6 +42,10 @@ FilePtr openFile(const std::filesystem::path& path, const char* mode) {
 }
 
 std::optional<Bytes> readWholeFile(const std::filesystem::path& path) {
+    return readFilePrefix(path, UINT64_MAX);
+}
+
+std::optional<Bytes> readFilePrefix(const std::filesystem::path& path, std::uint64_t limit) {
     // Folders open on some systems and report absurd sizes.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -46,12 +56,12 @@ std::optional<Bytes> readWholeFile(const std::filesystem::path& path) {
         return std::nullopt;
     }
     const std::int64_t size = tellPosition(file.get());
-    if (size < 0 || static_cast<std::uint64_t>(size) > SIZE_MAX ||
-        !seekTo(file.get(), 0, SEEK_SET)) {
+    const std::uint64_t wanted = std::min(static_cast<std::uint64_t>(size), limit);
+    if (size < 0 || wanted > SIZE_MAX || !seekTo(file.get(), 0, SEEK_SET)) {
         return std::nullopt;
     }
     try {
-        Bytes content(static_cast<std::size_t>(size));
+        Bytes content(static_cast<std::size_t>(wanted));
         if (std::fread(content.data(), 1, content.size(), file.get()) != content.size()) {
             return std::nullopt;
         }

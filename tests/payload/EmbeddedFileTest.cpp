@@ -80,7 +80,7 @@ TEST(StoredBlock, ContentIsUnscrambledAndStoredStaysScrambled) {
     const Bytes plain = test::patternBytes(777);
     StoredBlock block;
     block.setContent(plain, ScrambleVariant::File);
-    EXPECT_NE(Bytes(block.stored().begin(), block.stored().end()), plain);
+    EXPECT_NE(block.stored(), plain);
     EXPECT_EQ(block.content(ScrambleVariant::File), plain);
     EXPECT_EQ(block.content(ScrambleVariant::File), plain); // taking it changes nothing
 
@@ -114,8 +114,7 @@ TEST(FormDefinition, MovieFilesInAndOut) {
 
     FormDefinition form;
     ASSERT_TRUE(form.loadMovieFile(dir / "in.swf"));
-    const auto stored = form.movie.stored();
-    EXPECT_NE(Bytes(stored.begin(), stored.end()), movie); // held scrambled
+    EXPECT_NE(form.movie.stored(), movie); // held scrambled
     EXPECT_EQ(form.movieContent(), movie);
     ASSERT_TRUE(form.writeMovieToFile(dir / "out.swf"));
     EXPECT_EQ(readWholeFile(dir / "out.swf"), movie);

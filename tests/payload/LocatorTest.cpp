@@ -2,6 +2,7 @@
 #include "payload/PayloadStream.h"
 
 #include "tests/support/RecordBuilder.h"
+#include "tools/packer/PayloadWriter.h"
 #include "tests/support/ByteHelpers.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +341,53 @@ TEST(PayloadStream, ErrorNamesTheFieldAndItsOffset) {
     EXPECT_GT(valueAt, kindAt);
     EXPECT_NE(error.message().find("secureValues[1].value"), std::string::npos);
     EXPECT_NE(error.message().find(std::to_string(valueAt)), std::string::npos);
+}
+
+// Blocks stay in the file: loading reads the record's small fields, and a
+// block's bytes are read (and streamed, piece by piece) when asked for.
+TEST(PayloadLocator, BlocksAreReadFromTheFileWhenAsked) {
+    test::TempDir dir;
+    const Bytes big = test::patternBytes(kBlockPieceSize + 5, 3);
+    ProjectSettings written;
+    written.library[L"big"].setContent(big);
+    written.library[L"small"].setContent(test::bytesOf("small"));
+    FieldError writeError;
+    auto payload = pack::buildPayload(written, writeError);
+    ASSERT_TRUE(payload);
+    const auto path = dir / "projector.exe";
+    test::writeFile(path, concat({test::patternBytes(100), *payload}));
+
+    ProjectSettings settings;
+    LoadError error;
+    BlockOffsets offsets;
+    ASSERT_TRUE(loadPayload(path, settings, error, &offsets)) << error.message();
+    EXPECT_EQ(settings.library.at(L"big").content(), big);
+    ASSERT_TRUE(settings.extractLibraryFile(L"big", dir / "big.bin"));
+    EXPECT_EQ(readWholeFile(dir / "big.bin"), big);
+
+    // The first stored byte changed in the file shows up in the next content.
+    const std::uint64_t bigAt = offsets.at("library[0].content") + 4;
+    {
+        FilePtr file = openFile(path, "r+b");
+        ASSERT_TRUE(file && seekFile(file.get(), bigAt));
+        std::uint8_t first = 0;
+        ASSERT_EQ(std::fread(&first, 1, 1, file.get()), 1u);
+        first ^= 0xFF;
+        ASSERT_TRUE(seekFile(file.get(), bigAt));
+        ASSERT_EQ(std::fwrite(&first, 1, 1, file.get()), 1u);
+    }
+    Bytes changed = big;
+    changed[0] ^= 0xFF;
+    EXPECT_EQ(settings.library.at(L"big").content(), changed);
+    EXPECT_EQ(settings.libraryFileAsText(L"small"), L"small");
+
+    // Cut short after loading, the file no longer holds the block: the
+    // content fails instead of reading past the end, and a failed
+    // extraction leaves no file behind.
+    std::filesystem::resize_file(path, bigAt + 10);
+    EXPECT_FALSE(settings.library.at(L"big").content());
+    EXPECT_FALSE(settings.extractLibraryFile(L"big", dir / "cut.bin"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "cut.bin"));
 }
 
 } // namespace

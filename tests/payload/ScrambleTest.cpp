@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace lyr::payload {
 namespace {
 
@@ -107,6 +109,24 @@ TEST(Scramble, VeryLongTextsStayInsideTheirBytes) {
     }
     EXPECT_LE(nonZero, changed);
     EXPECT_LT(changed, 600u);
+}
+
+// A large block is unscrambled a piece at a time; the pieces, wherever they
+// are cut, must give what scrambling it whole gives.
+TEST(Scramble, PiecesOfABlockMatchTheWholeBlock) {
+    const Bytes original = test::patternBytes(3001, 7);
+    for (const auto variant : {ScrambleVariant::Movie, ScrambleVariant::File}) {
+        Bytes whole = original;
+        scramble(whole, variant);
+        for (const std::size_t piece : {1u, 255u, 256u, 1000u, 3001u}) {
+            Bytes pieces = original;
+            for (std::size_t at = 0; at < pieces.size(); at += piece) {
+                const std::size_t n = std::min(piece, pieces.size() - at);
+                scrambleRange(std::span(pieces).subspan(at, n), pieces.size(), at, variant);
+            }
+            EXPECT_EQ(pieces, whole) << "pieces of " << piece;
+        }
+    }
 }
 
 } // namespace

@@ -20,7 +20,7 @@ Bytes scrambled(Bytes plain, ScrambleVariant variant) {
 void writePacked(PayloadWriter& w, const Bytes& plain, ScrambleVariant variant) {
     PackedBlock packed;
     ASSERT_TRUE(packed.setContent(plain, variant));
-    w.packedBlock(packed.stored(), packed.plainSize());
+    w.packedBlock(*packed.stored(), packed.plainSize());
 }
 
 Bytes cipherOf(const std::wstring& plain) {

@@ -46,6 +46,33 @@ TEST_F(ProjectJsonTest, StoredFilesByPathTextHexOrNothing) {
     EXPECT_EQ(s.libraryFileAsText(L"x.txt"), L"x");
 }
 
+// A stored file's count is a signed 32-bit number. A file past that is
+// refused by its size, before any of it is read (the files here are sparse:
+// reading them would take seconds and gigabytes); one at the limit is taken
+// without being read.
+TEST_F(ProjectJsonTest, FileTooLargeForTheFormatIsRefusedBeforeReading) {
+    const std::uint64_t limit = 0x7FFFFFFF;
+    for (const std::uint64_t size : {limit, limit + 1}) {
+        SCOPED_TRACE(size);
+        const auto path = dir / "huge.bin";
+        test::writeFile(path, {});
+        std::filesystem::resize_file(path, size);
+        ProjectSettings s;
+        lyr::FieldError error;
+        const bool loaded = load(R"({"library": {"huge.bin": "huge.bin"}})", s, error);
+        if (size == limit) {
+            ASSERT_TRUE(loaded) << error;
+            EXPECT_EQ(s.library.at(L"huge.bin").block.size(), limit);
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(error.field, "library[\"huge.bin\"]");
+            EXPECT_NE(error.message().find("2147483648 bytes"), std::string::npos) << error;
+            EXPECT_NE(error.message().find("at most 2147483647 bytes"), std::string::npos) << error;
+        }
+        std::filesystem::remove(path);
+    }
+}
+
 TEST_F(ProjectJsonTest, NumbersAndValues) {
     ProjectSettings s;
     lyr::FieldError error;

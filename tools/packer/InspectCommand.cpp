@@ -4,12 +4,14 @@
 #include "tools/packer/Commands.h"
 
 #include "tools/packer/DressingJson.h"
-#include "tools/packer/PayloadWriter.h"
 #include "tools/packer/ProjectJson.h"
 #include "tools/packer/executable/PeSignature.h"
 
 #include "payload/PayloadLocator.h"
+#include "payload/PayloadStream.h"
 #include "payload/WholeFile.h"
+
+#include <algorithm>
 
 namespace lyr::pack {
 namespace {
@@ -20,7 +22,7 @@ using Json = nlohmann::ordered_json;
 // Signing tools append the certificate table at the end, after padding the
 // file to a multiple of 8 bytes; more than that padding between the payload
 // and the table means something else was added after packing.
-Json describeSignature(const Bytes& file, const exe::CertificateTable& table,
+Json describeSignature(const std::filesystem::path& path, const exe::CertificateTable& table,
                        std::uint64_t payloadEnd) {
     if (table.size == 0) {
         return {{"signed", false}};
@@ -34,29 +36,31 @@ Json describeSignature(const Bytes& file, const exe::CertificateTable& table,
         return out;
     }
     const std::uint64_t between = table.offset - payloadEnd;
-    bool zeros = table.offset <= file.size();
-    for (std::uint64_t i = payloadEnd; zeros && i < table.offset; ++i) {
-        zeros = file[i] == 0;
+    bool zeros = between < 8;
+    if (zeros && between > 0) {
+        const auto store = FileStore::open(path);
+        std::uint8_t padding[8] = {};
+        const std::span gap(padding, static_cast<std::size_t>(between));
+        zeros = store && store->read(payloadEnd, gap) &&
+                std::all_of(gap.begin(), gap.end(), [](std::uint8_t b) { return b == 0; });
     }
     out["bytesBetweenPayloadAndSignature"] = between;
     out["onlyAlignmentPadding"] = zeros && between < 8;
     return out;
 }
 
+// Only the executable in front of the payload is read.
 std::optional<Json> describeExecutable(const std::filesystem::path& path,
-                                       const ProjectSettings& settings,
-                                       std::uint64_t recordOffset) {
-    const auto file = readWholeFile(path);
-    const auto table = file ? exe::readCertificateTable(*file) : std::nullopt;
-    const auto resources = table ? exe::openResources(path) : nullptr;
+                                       const PayloadExtent& payload) {
+    const std::uint64_t imageSize = payload.recordOffset - payloadMagic().size();
+    const auto image = readFilePrefix(path, imageSize);
+    const auto table = image ? exe::readCertificateTable(*image) : std::nullopt;
+    const auto resources = table ? exe::openResources(path, imageSize) : nullptr;
     if (!resources) {
         return std::nullopt;
     }
     Json out = dressingToJson(exe::viewDressing(*resources));
-    FieldError ignored;
-    const auto record = writeSettingsRecord(settings, ignored);
-    out["signature"] =
-        describeSignature(*file, *table, recordOffset + (record ? record->size() : 0));
+    out["signature"] = describeSignature(path, *table, payload.recordEnd);
     return out;
 }
 
@@ -68,7 +72,8 @@ int inspectCommand(const std::string& file, const std::string& extractDir, std::
     ProjectSettings settings;
     LoadError loadError;
     BlockOffsets blockOffsets;
-    if (!loadPayload(path, settings, loadError, &blockOffsets)) {
+    PayloadExtent extent;
+    if (!loadPayload(path, settings, loadError, &blockOffsets, &extent)) {
         err << "lyrpack inspect: " << file << ": damaged or missing payload: " << loadError << "\n";
         return 1;
     }
@@ -95,8 +100,7 @@ int inspectCommand(const std::string& file, const std::string& extractDir, std::
         }
     }
     Json report = Json::object();
-    const std::uint64_t recordOffset = findPayload(path).value_or(0);
-    report["recordOffset"] = recordOffset;
+    report["recordOffset"] = extent.recordOffset;
     report["settings"] = std::move(dump.settings);
     report["files"] = Json::array();
     bool damaged = false;
@@ -111,7 +115,7 @@ int inspectCommand(const std::string& file, const std::string& extractDir, std::
         }
         report["files"].push_back(std::move(entry));
     }
-    if (auto executable = describeExecutable(path, settings, recordOffset)) {
+    if (auto executable = describeExecutable(path, extent)) {
         report["executable"] = std::move(*executable);
     }
     out << report.dump(2) << "\n";

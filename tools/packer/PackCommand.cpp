@@ -21,15 +21,20 @@ const char* firstDressingField(const exe::Dressing& dressing) {
     return dressing.icon ? "icon" : dressing.versionInfo ? "versionInfo" : "dpiAware";
 }
 
-bool appendPayload(const std::filesystem::path& output, const Bytes& payload, FieldError& error) {
-    FilePtr out = openFile(output, "ab");
-    const bool written =
-        out && std::fwrite(payload.data(), 1, payload.size(), out.get()) == payload.size();
-    if (!out || std::fclose(out.release()) != 0 || !written) {
-        error = {"--output", std::nullopt, "cannot write " + pathToUtf8(output)};
-        return false;
+// Streams the payload onto the end of `output`; the stored files are read
+// a piece at a time, so packing needs little memory whatever their size.
+std::optional<std::uint64_t> appendPayloadTo(const std::filesystem::path& output, const char* mode,
+                                             const ProjectSettings& settings, FieldError& error) {
+    FilePtr out = openFile(output, mode);
+    const auto written = out ? appendPayload(settings, out.get(), error) : std::nullopt;
+    const bool closed = out && std::fclose(out.release()) == 0;
+    if (!written || !closed) {
+        if (error.empty() || error.field == "--output") {
+            error = {"--output", std::nullopt, "cannot write " + pathToUtf8(output)};
+        }
+        return std::nullopt;
     }
-    return true;
+    return written;
 }
 
 // The checks that need the runtime; the edits that dress its copy.
@@ -66,24 +71,29 @@ std::optional<exe::ResourceEdits> checkRuntime(const std::filesystem::path& runt
     return exe::planDressing(*resources, dressing, error);
 }
 
-bool writeProjector(const std::filesystem::path& runtime, const exe::ResourceEdits& edits,
-                    const Bytes& payload, const std::filesystem::path& output, FieldError& error) {
+std::optional<std::uint64_t> writeProjector(const std::filesystem::path& runtime,
+                                            const exe::ResourceEdits& edits,
+                                            const ProjectSettings& settings,
+                                            const std::filesystem::path& output,
+                                            FieldError& error) {
     const auto bytes = readWholeFile(runtime);
     if (!bytes) {
         error = {"--runtime", std::nullopt, "cannot read " + pathToUtf8(runtime)};
-        return false;
+        return std::nullopt;
     }
     if (!writeWholeFile(output, *bytes)) {
         error = {"--output", std::nullopt, "cannot write " + pathToUtf8(output)};
-        return false;
+        return std::nullopt;
     }
-    if ((!edits.empty() && !exe::applyResourceEdits(output, edits, error)) ||
-        !appendPayload(output, payload, error)) {
+    std::optional<std::uint64_t> written;
+    if (edits.empty() || exe::applyResourceEdits(output, edits, error)) {
+        written = appendPayloadTo(output, "ab", settings, error);
+    }
+    if (!written) {
         std::error_code ec;
         std::filesystem::remove(output, ec);
-        return false;
     }
-    return true;
+    return written;
 }
 
 } // namespace
@@ -101,19 +111,19 @@ int packCommand(const std::string& project, const std::string& runtime, bool sid
     if (!loadProjectFile(pathFromUtf8(project), settings, error, &dressing)) {
         return fail(err, "pack", error);
     }
-    const auto payload = buildPayload(settings, error);
-    if (!payload) {
-        return fail(err, "pack", error);
-    }
     const std::filesystem::path outPath = pathFromUtf8(output);
+    std::optional<std::uint64_t> payloadSize;
     if (sideFile) {
         if (!dressing.empty()) {
             return fail(err, "pack",
                         {firstDressingField(dressing), std::nullopt,
                          "needs --runtime: a side file has no executable of its own"});
         }
-        if (!writeWholeFile(outPath, *payload)) {
-            return fail(err, "pack", {"--output", std::nullopt, "cannot write " + output});
+        payloadSize = appendPayloadTo(outPath, "wb", settings, error);
+        if (!payloadSize) {
+            std::error_code ec;
+            std::filesystem::remove(outPath, ec);
+            return fail(err, "pack", error);
         }
     } else {
         const std::filesystem::path runtimePath = pathFromUtf8(runtime);
@@ -122,11 +132,13 @@ int packCommand(const std::string& project, const std::string& runtime, bool sid
             return fail(err, "pack", {"--output", std::nullopt, "must not be the runtime itself"});
         }
         const auto edits = checkRuntime(runtimePath, dressing, error);
-        if (!edits || !writeProjector(runtimePath, *edits, *payload, outPath, error)) {
+        payloadSize =
+            edits ? writeProjector(runtimePath, *edits, settings, outPath, error) : std::nullopt;
+        if (!payloadSize) {
             return fail(err, "pack", error);
         }
     }
-    out << "wrote " << output << " (payload " << payload->size() << " bytes, format "
+    out << "wrote " << output << " (payload " << *payloadSize << " bytes, format "
         << settings.formatVersion << ", " << settings.forms.size() << " form(s))\n";
     return 0;
 }

@@ -13,8 +13,10 @@ namespace {
 
 using namespace lyr::payload;
 
-constexpr std::size_t kMaxCount =
-    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+constexpr std::size_t kSinkBufferSize = 64 << 10;
+
+constexpr std::uint64_t kMaxCount =
+    static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
 
 // Walks the record description writing every field the stored versions gate in.
 class RecordWriter {
@@ -42,13 +44,13 @@ class RecordWriter {
         }
     }
     void block(const char* name, const StoredBlock& value, ScrambleVariant) {
-        if (checkSize(name, value.size())) {
-            out_.block(value.stored());
+        if (checkSize(name, value.size()) && !out_.storedBlock(value)) {
+            unreadable(name);
         }
     }
     void packedBlock(const char* name, const PackedBlock& value, ScrambleVariant) {
-        if (checkSize(name, value.stored().size())) {
-            out_.packedBlock(value.stored(), value.plainSize());
+        if (checkSize(name, value.storedSize()) && !out_.storedPackedBlock(value)) {
+            unreadable(name);
         }
     }
     void forms(const char* name, const std::vector<FormDefinition>& forms) {
@@ -92,12 +94,17 @@ class RecordWriter {
             out_.block(value.ciphertext());
         }
     }
-    void count(const char* name, std::size_t n) {
+    void count(const char* name, std::uint64_t n) {
         if (checkSize(name, n)) {
             out_.int32(static_cast<std::int32_t>(n));
         }
     }
-    bool checkSize(const char* name, std::size_t n) {
+    void unreadable(const char* name) {
+        if (error_.empty()) {
+            error_ = FieldError{name, std::nullopt, "cannot be read (was its file changed?)"};
+        }
+    }
+    bool checkSize(const char* name, std::uint64_t n) {
         if (n > kMaxCount) {
             if (error_.empty()) {
                 error_ = FieldError{name, std::nullopt, "is too large for the payload format"};
@@ -150,8 +157,42 @@ void PayloadWriter::packedBlock(std::span<const std::uint8_t> stored, std::int32
     raw(stored);
 }
 
+bool PayloadWriter::storedBlock(const StoredBlock& stored) {
+    int32(static_cast<std::int32_t>(stored.size()));
+    return stored.forEachStoredPiece([this](std::span<const std::uint8_t> piece) {
+        raw(piece);
+        return true;
+    });
+}
+
+bool PayloadWriter::storedPackedBlock(const PackedBlock& packed) {
+    int32(static_cast<std::int32_t>(packed.storedSize()));
+    int32(packed.plainSize());
+    return packed.storedBlock().forEachStoredPiece([this](std::span<const std::uint8_t> piece) {
+        raw(piece);
+        return true;
+    });
+}
+
 void PayloadWriter::raw(std::span<const std::uint8_t> bytes) {
+    if (sink_ != nullptr && out_.size() + bytes.size() > kSinkBufferSize) {
+        flush();
+        if (bytes.size() >= kSinkBufferSize) {
+            sinkFailed_ |= std::fwrite(bytes.data(), 1, bytes.size(), sink_) != bytes.size();
+            written_ += bytes.size();
+            return;
+        }
+    }
     out_.insert(out_.end(), bytes.begin(), bytes.end());
+}
+
+bool PayloadWriter::flush() {
+    if (sink_ != nullptr && !out_.empty()) {
+        sinkFailed_ |= std::fwrite(out_.data(), 1, out_.size(), sink_) != out_.size();
+        written_ += out_.size();
+        out_.clear();
+    }
+    return !sinkFailed_;
 }
 
 namespace {
@@ -183,6 +224,20 @@ std::optional<Bytes> buildPayload(const ProjectSettings& settings, FieldError& e
         return std::nullopt;
     }
     return out.take();
+}
+
+std::optional<std::uint64_t> appendPayload(const ProjectSettings& settings, std::FILE* sink,
+                                           FieldError& error) {
+    PayloadWriter out(sink);
+    out.magic();
+    if (!writeRecordInto(out, settings, error)) {
+        return std::nullopt;
+    }
+    if (!out.flush()) {
+        error = FieldError{"--output", std::nullopt, "cannot be written"};
+        return std::nullopt;
+    }
+    return out.size();
 }
 
 } // namespace lyr::pack

@@ -7,6 +7,7 @@
 #include "common/FieldError.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,9 +18,15 @@ namespace lyr::pack {
 using payload::Bytes;
 
 // Little-endian primitives of the payload format, in the order they are
-// called. Also lets tests lay out records by hand.
+// called, into memory or onto the end of an open file. Also lets tests lay
+// out records by hand.
 class PayloadWriter {
   public:
+    PayloadWriter() = default;
+    // Appends to `sink` as it goes, holding at most a small buffer and one
+    // piece of a block in memory.
+    explicit PayloadWriter(std::FILE* sink) : sink_(sink) {}
+
     void magic();
     void int32(std::int32_t value);
     void bool32(bool value) { int32(value ? 1 : 0); }
@@ -30,13 +37,25 @@ class PayloadWriter {
     void textBytes(std::string_view utf8);
     void block(std::span<const std::uint8_t> stored);
     void packedBlock(std::span<const std::uint8_t> stored, std::int32_t plainSize);
+    // A stored block read piece by piece; false when its bytes cannot be
+    // read (the count is then written and the payload is incomplete).
+    bool storedBlock(const payload::StoredBlock& stored);
+    bool storedPackedBlock(const payload::PackedBlock& packed);
     void raw(std::span<const std::uint8_t> bytes);
+
+    // Hands what is buffered to the sink; false when a write to it failed.
+    bool flush();
+    // Bytes written so far, buffered or not.
+    std::uint64_t size() const { return written_ + out_.size(); }
 
     const Bytes& bytes() const { return out_; }
     Bytes take() { return std::move(out_); }
 
   private:
     Bytes out_;
+    std::FILE* sink_ = nullptr;
+    std::uint64_t written_ = 0;
+    bool sinkFailed_ = false;
 };
 
 // The settings record alone; nothing when a block or text is too large for
@@ -45,5 +64,9 @@ std::optional<Bytes> writeSettingsRecord(const payload::ProjectSettings& setting
                                          FieldError& error);
 // Magic followed by the record: what is appended to a runtime executable.
 std::optional<Bytes> buildPayload(const payload::ProjectSettings& settings, FieldError& error);
+// The same appended to an open file, a piece at a time; the number of bytes
+// written, or nothing (`error` says why: a field, or "--output").
+std::optional<std::uint64_t> appendPayload(const payload::ProjectSettings& settings,
+                                           std::FILE* sink, FieldError& error);
 
 } // namespace lyr::pack

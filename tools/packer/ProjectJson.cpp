@@ -17,6 +17,10 @@ namespace {
 using namespace lyr::payload;
 using Json = nlohmann::ordered_json;
 
+// Every stored block's count is a signed 32-bit number.
+constexpr std::uint64_t kMaxStoredSize =
+    static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+
 std::string toHex(std::span<const std::uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
@@ -94,8 +98,8 @@ class JsonReader {
     }
     void block(const char* name, StoredBlock& value, ScrambleVariant variant) {
         if (const Json* j = take(name)) {
-            if (auto content = fileContent(*j, name, false)) {
-                value.setContent(std::move(*content), variant);
+            if (auto stored = storedFile(*j, name, false, variant)) {
+                value = std::move(*stored);
             }
         }
     }
@@ -278,18 +282,21 @@ class JsonReader {
 
     // A stored file: a path relative to the project file, or an object with
     // one of "file", "text" (UTF-8 content) or "hex"; null or "" for none.
-    std::optional<Bytes> fileContent(const Json& j, const std::string& field, bool allowReserved) {
+    // Files are not read here: the block refers to the file, which is read a
+    // piece at a time when the payload is written.
+    std::optional<StoredBlock> storedFile(const Json& j, const std::string& field,
+                                          bool allowReserved, ScrambleVariant variant) {
         if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty())) {
-            return Bytes();
+            return StoredBlock();
         }
         if (j.is_string()) {
-            return readFile(j.get_ref<const std::string&>(), field);
+            return fileBlock(j.get_ref<const std::string&>(), field, variant);
         }
         if (!j.is_object()) {
             fail(field, "must be a path or an object with \"file\", \"text\" or \"hex\"");
             return std::nullopt;
         }
-        std::optional<Bytes> content;
+        std::optional<StoredBlock> block;
         int sources = 0;
         for (const auto& [key, v] : j.items()) {
             if (key == "reserved" && allowReserved) {
@@ -302,12 +309,13 @@ class JsonReader {
             }
             const std::string& s = v.get_ref<const std::string&>();
             if (key == "file") {
-                content = readFile(s, field);
+                block = fileBlock(s, field, variant);
             } else if (key == "text") {
-                content = Bytes(s.begin(), s.end());
+                block.emplace().setContent(Bytes(s.begin(), s.end()), variant);
             } else if (key == "hex") {
-                content = fromHex(s);
-                if (!content) {
+                if (const auto bytes = fromHex(s)) {
+                    block.emplace().setContent(*bytes, variant);
+                } else {
                     fail(field + ".hex", "is not an even count of hexadecimal digits");
                 }
             } else {
@@ -319,16 +327,41 @@ class JsonReader {
             fail(field, "needs exactly one of \"file\", \"text\" or \"hex\"");
             return std::nullopt;
         }
+        return block;
+    }
+
+    // The same read whole, for the pictures that are compressed.
+    std::optional<Bytes> fileContent(const Json& j, const std::string& field, bool allowReserved) {
+        const auto block = storedFile(j, field, allowReserved, ScrambleVariant::File);
+        if (!block) {
+            return std::nullopt;
+        }
+        auto content = block->content(ScrambleVariant::File);
+        if (!content) {
+            fail(field, "cannot be read");
+        }
         return content;
     }
 
-    std::optional<Bytes> readFile(const std::string& relative, const std::string& field) {
+    // The file's size is checked against the format's limit before anything
+    // of it is read.
+    std::optional<StoredBlock> fileBlock(const std::string& relative, const std::string& field,
+                                         ScrambleVariant variant) {
         const std::filesystem::path path = baseDir_ / pathFromUtf8(relative);
-        auto content = readWholeFile(path);
-        if (!content) {
+        std::error_code ec;
+        const bool regular = std::filesystem::is_regular_file(path, ec);
+        const std::uint64_t size = regular ? std::filesystem::file_size(path, ec) : 0;
+        if (!regular || ec) {
             fail(field, "names a file that cannot be read: " + pathToUtf8(path));
+            return std::nullopt;
         }
-        return content;
+        if (size > kMaxStoredSize) {
+            fail(field, "names a file of " + std::to_string(size) +
+                            " bytes; a stored file holds at most " +
+                            std::to_string(kMaxStoredSize) + " bytes: " + pathToUtf8(path));
+            return std::nullopt;
+        }
+        return StoredBlock::fromPlain(std::make_shared<PathStore>(path), size, variant);
     }
 
     EmbeddedFile embeddedFile(const Json& entry, const std::string& field) {
@@ -336,8 +369,8 @@ class JsonReader {
         if (entry.is_object() && entry.contains("reserved")) {
             readInt32(entry["reserved"], field + ".reserved", file.reserved);
         }
-        if (auto content = fileContent(entry, field, true)) {
-            file.setContent(std::move(*content));
+        if (auto stored = storedFile(entry, field, true, ScrambleVariant::File)) {
+            file.block = std::move(*stored);
         }
         return file;
     }
@@ -443,7 +476,7 @@ class JsonDumper {
                             value.size(),
                             false,
                             {}};
-        out_[name] = emit(std::move(info), value.content(variant));
+        out_[name] = emit(std::move(info), value, variant);
     }
     void packedBlock(const char* name, const PackedBlock& value, ScrambleVariant variant) {
         if (value.empty()) {
@@ -453,7 +486,7 @@ class JsonDumper {
         StoredFileInfo info{joinField(field_, name),
                             folder_ + defaultFileName(name),
                             static_cast<std::uint64_t>(std::max(value.plainSize(), 0)),
-                            value.stored().size(),
+                            value.storedSize(),
                             true,
                             {}};
         auto content = value.content(variant);
@@ -464,7 +497,10 @@ class JsonDumper {
             out_[name] = nullptr;
             return;
         }
-        out_[name] = emit(std::move(info), std::move(content));
+        StoredBlock plain;
+        plain.setStored(StoredBytes(content->begin(), content->end()));
+        content.reset();
+        out_[name] = emit(std::move(info), plain, std::nullopt);
     }
     void forms(const char* name, const std::vector<FormDefinition>& forms) {
         out_[name] = Json::array();
@@ -509,7 +545,8 @@ class JsonDumper {
   private:
     Json embeddedFile(const EmbeddedFile& file, const std::string& field, const std::string& path) {
         StoredFileInfo info{field, path, file.block.size(), file.block.size(), false, {}};
-        Json entry = file.block.empty() ? Json("") : emit(std::move(info), file.content());
+        Json entry = file.block.empty() ? Json("")
+                                        : emit(std::move(info), file.block, ScrambleVariant::File);
         if (file.reserved == 0) {
             return entry;
         }
@@ -532,14 +569,19 @@ class JsonDumper {
         return Json{{"ciphertext", toHex(value.ciphertext())}};
     }
 
-    Json emit(StoredFileInfo info, std::optional<Bytes> content) {
-        if (!content) {
-            info.problem = "out of memory";
-            ctx_.files.push_back(std::move(info));
-            return nullptr;
-        }
+    // A stored file's entry. Its content is read only to be written out (a
+    // piece at a time) or inlined; `variant` unscrambles it, and nothing
+    // means the block holds the content as it is.
+    Json emit(StoredFileInfo info, const StoredBlock& block,
+              std::optional<ScrambleVariant> variant) {
         Json entry;
         if (ctx_.style == FileStyle::Inline) {
+            const auto content = variant ? block.content(*variant) : block.stored();
+            if (!content) {
+                info.problem = "cannot be read";
+                ctx_.files.push_back(std::move(info));
+                return nullptr;
+            }
             entry = Json{{"hex", toHex(*content)}};
         } else {
             entry = info.path;
@@ -547,7 +589,9 @@ class JsonDumper {
                 const std::filesystem::path target = *ctx_.extractDir / pathFromUtf8(info.path);
                 std::error_code ec;
                 std::filesystem::create_directories(target.parent_path(), ec);
-                if (!writeWholeFile(target, *content)) {
+                const bool written = variant ? block.writeContent(target, *variant)
+                                             : writeWholeFile(target, *block.stored());
+                if (!written) {
                     ctx_.error =
                         FieldError{info.field, std::nullopt, "cannot write " + pathToUtf8(target)};
                 }

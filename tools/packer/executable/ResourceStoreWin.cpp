@@ -114,7 +114,8 @@ bool isExecutable(const std::filesystem::path& exe) {
 
 } // namespace
 
-std::unique_ptr<ResourceSource> openResources(const std::filesystem::path& exe) {
+// The loader maps the image's sections only; whatever follows is not read.
+std::unique_ptr<ResourceSource> openResources(const std::filesystem::path& exe, std::uint64_t) {
     if (!isExecutable(exe)) {
         return nullptr;
     }
