@@ -91,7 +91,8 @@ bool ProjectorApp::init(HINSTANCE instance, HWND screensaverWindow) {
     if (!workspace) {
         return false;
     }
-    workspace_ = *workspace;
+    workspace_ = std::move(workspace->directory);
+    workspaceLock_ = std::move(workspace->lock);
     if (!settings_.writeExtensionModules(workspace_, extensionFiles_)) {
         return false;
     }
@@ -283,6 +284,8 @@ const kiosklock::Binding* ProjectorApp::prepareKioskLibrary() {
 }
 
 void ProjectorApp::cleanWorkspace() {
+    // The lock goes first: a lock file held open cannot be deleted.
+    workspaceLock_.reset();
     if (!workspace_.empty()) {
         removeWorkspace(workspace_);
         workspace_.clear();

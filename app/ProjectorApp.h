@@ -125,6 +125,7 @@ class ProjectorApp final : public forms::FormsApp {
     SplashWindow splash_;
     std::wstring currentDirectory_;
     std::wstring workspace_;
+    win::UniqueFile workspaceLock_; // marks the workspace as this live run's
     std::wstring title_;
     bool screensaverMode_ = false;
     bool kioskMode_ = false;
