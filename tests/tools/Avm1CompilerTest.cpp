@@ -73,6 +73,14 @@ TEST(Avm1CompilerTest, SmallProgramsEncodeAsWorkedOutByHand) {
         {"object and array literals", "x = {k: [1]};",
          "88 06 00 02 00 78 00 6B 00 96 02 00 08 00 96 02 00 08 01 96 05 00 07 01 00 00 00 "
          "96 05 00 07 01 00 00 00 42 96 05 00 07 01 00 00 00 43 1D 00"},
+        {"compound assignment to an index: object and index evaluated once, the pair copied "
+         "with PushDuplicate, StoreRegister 0, StackSwap, PushRegister 0",
+         "a[f()] += 1;",
+         "88 06 00 02 00 61 00 66 00 96 02 00 08 00 1C 4C 96 05 00 07 00 00 00 00 "
+         "96 02 00 08 01 3D 87 01 00 00 4D 96 02 00 04 00 4E 96 05 00 07 01 00 00 00 47 4F 00"},
+        {"decrement of an index: the same copy, then ToNumber, Decrement, SetMember", "a[f()]--;",
+         "88 06 00 02 00 61 00 66 00 96 02 00 08 00 1C 4C 96 05 00 07 00 00 00 00 "
+         "96 02 00 08 01 3D 87 01 00 00 4D 96 02 00 04 00 4E 4A 51 4F 00"},
         {"fscommand is GetURL2 to FSCommand:", "fscommand(\"c\", \"a\");",
          "88 11 00 03 00 46 53 43 6F 6D 6D 61 6E 64 3A 00 63 00 61 00 "
          "96 02 00 08 00 96 02 00 08 01 47 96 02 00 08 02 9A 01 00 00 96 01 00 03 17 00"},

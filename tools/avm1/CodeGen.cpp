@@ -335,25 +335,39 @@ class Generator {
         }
     }
 
-    void currentValue(const Node& target) {
+    // Pushes what a compound assignment stores into, then the target's
+    // current value. A member's object and name are evaluated once
+    // (`a[f()] += 1` calls f once): the pair is copied on the stack.
+    void targetAndValue(const Node& target) {
         if (target.kind == NodeKind::Name) {
+            targetRef(target);
             pushName(target.text);
-        } else {
-            memberRef(target);
-            w_.op(Op::GetMember);
+            return;
         }
+        expr(*target.kids[0]);
+        w_.op(Op::PushDuplicate);
+        if (target.kind == NodeKind::Member) {
+            w_.pushString(target.text);
+        } else {
+            expr(*target.kids[1]);
+        }
+        // object object name -> object name object name
+        w_.storeRegister(kScratch);
+        w_.op(Op::StackSwap);
+        w_.pushRegister(kScratch);
+        w_.op(Op::GetMember);
     }
 
     void assign(const Node& e, bool keep) {
         const Node& target = *e.kids[0];
-        targetRef(target);
         if (e.text != "=") {
-            currentValue(target);
+            targetAndValue(target);
             expr(*e.kids[1]);
             for (Op op : kBinaryOps.at(e.text.substr(0, e.text.size() - 1))) {
                 w_.op(op);
             }
         } else {
+            targetRef(target);
             expr(*e.kids[1]);
         }
         store(target, keep);
@@ -362,8 +376,7 @@ class Generator {
     void update(const Node& e, bool keep) {
         const Node& target = *e.kids[0];
         const Op step = e.text == "++" ? Op::Increment : Op::Decrement;
-        targetRef(target);
-        currentValue(target);
+        targetAndValue(target);
         w_.op(Op::ToNumber);
         if (keep && !e.flag) {
             w_.storeRegister(kScratch);
