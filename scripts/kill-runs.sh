@@ -41,23 +41,19 @@ echo "temporary folder: $temp"
 echo "workspaces before: $(workspaces)"
 
 cd "$work/out"
-# Start-up takes about two seconds here; the moments spread over four.
-killed_at_window=0
+# Start-up takes about two seconds on an idle machine; the moments spread
+# over six, so that runs die both starting and running.
 for i in $(seq 1 "$runs"); do
-    delay=$(awk -v seed="$i$RANDOM" 'BEGIN { srand(seed); printf "%.2f", rand() * 4 }')
+    delay=$(awk -v seed="$i$RANDOM" 'BEGIN { srand(seed); printf "%.2f", rand() * 6 }')
     "$WINE64" ./projector.exe &
     pid=$!
     sleep "$delay"
-    if "$WINE64" "$support/waitwindow.exe" LYRPELL3WINDOW 0 >/dev/null 2>&1; then
-        killed_at_window=$((killed_at_window + 1))
-    fi
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     if [ $((i % 10)) -eq 0 ]; then
         echo "after $i killed runs: $(workspaces) workspace(s) left"
     fi
 done
-echo "killed with the main window up: $killed_at_window of $runs"
 
 # One more run to its normal end: it must start, and leave nothing.
 "$WINE64" ./projector.exe &
