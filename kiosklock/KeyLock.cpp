@@ -53,7 +53,9 @@ bool swallow(int virtualKey, bool down, int scancode, bool injectedByUs) {
             return true;
         }
     }
-    const auto rule = g_rules.onEvent(virtualKey, down, g_modifiers.held());
+    const int held = g_modifiers.heldFor(
+        virtualKey, down, [](int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; });
+    const auto rule = g_rules.onEvent(virtualKey, down, held);
     if (!rule)
         return false;
     if (down) {

@@ -32,12 +32,26 @@ inline constexpr int kLShift = 0xA0, kRShift = 0xA1, kLControl = 0xA2, kRControl
 int modifierOfKey(int virtualKey);
 
 // Held modifiers, followed from the keys' own down and up events: the
-// system's flags cannot be trusted for injected input.
+// system's flags cannot be trusted for injected input. The hooks see nothing
+// while the secure desktop is up (Ctrl+Alt+Del, the lock screen, elevation
+// prompts), so a modifier released there still counts as held here until
+// confirm() asks the system.
 class ModifierState {
   public:
     void onKey(int virtualKey, bool down);
     int held() const;
     void clear() { down_.clear(); }
+    // The modifiers a decision on this event rests on. Before a press of a
+    // key that is no modifier, the held keys that `isDown(virtualKey)` (the
+    // system's view) reports up are forgotten. The event's own key is not
+    // asked about: the system counts it only once the hooks let it pass. A
+    // key pressed unseen is never added: it stays unknown rather than
+    // locking more.
+    template <typename IsDown> int heldFor(int virtualKey, bool down, IsDown isDown) {
+        if (down && modifierOfKey(virtualKey) == 0 && !down_.empty())
+            std::erase_if(down_, [&](int key) { return !isDown(key); });
+        return held();
+    }
 
   private:
     std::set<int> down_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace kiosklock {
@@ -13,6 +14,9 @@ constexpr int kTab = 0x09, kEscape = 0x1B, kF4 = 0x73, kApps = 0x5D, kDelete = 0
 struct Event {
     int virtualKey;
     bool down;
+    // Seen by the system only, as on the secure desktop, where the hooks see
+    // nothing.
+    bool unseen = false;
 };
 
 struct Case {
@@ -24,13 +28,31 @@ struct Case {
     std::vector<bool> swallowed;
 };
 
-// Runs the events through the rules, following the modifiers as the hook does.
+// Runs the events through the rules, following the modifiers as the hook
+// does, beside the system's view of the keys, which holds what passed. The
+// answer has one entry per seen event.
 std::vector<bool> run(KeyRules& rules, const std::vector<Event>& events) {
     ModifierState modifiers;
+    std::set<int> systemDown;
+    auto systemSees = [&](const Event& e) {
+        if (e.down)
+            systemDown.insert(e.virtualKey);
+        else
+            systemDown.erase(e.virtualKey);
+    };
     std::vector<bool> out;
     for (const Event& e : events) {
+        if (e.unseen) {
+            systemSees(e);
+            continue;
+        }
         modifiers.onKey(e.virtualKey, e.down);
-        out.push_back(rules.onEvent(e.virtualKey, e.down, modifiers.held()).has_value());
+        const int held = modifiers.heldFor(e.virtualKey, e.down,
+                                           [&](int key) { return systemDown.count(key) != 0; });
+        const bool swallowed = rules.onEvent(e.virtualKey, e.down, held).has_value();
+        if (!swallowed)
+            systemSees(e);
+        out.push_back(swallowed);
     }
     return out;
 }
@@ -93,6 +115,35 @@ TEST(KeyRules, SwallowsTheCombinationsTheyName) {
          kModAlt,
          {{kF4, true}, {vk::kLMenu, true}, {kF4, false}},
          {false, false, false}},
+        // Modifiers released on the secure desktop, unseen by the hooks: the
+        // plain key after it passes.
+        {"alt released unseen, then tab",
+         kTab,
+         kModAlt,
+         {{vk::kLMenu, true}, {vk::kLMenu, false, true}, {kTab, true}, {kTab, false}},
+         {false, false, false}},
+        {"ctrl released unseen, then esc",
+         kEscape,
+         kModCtrl,
+         {{vk::kLControl, true}, {vk::kLControl, false, true}, {kEscape, true}},
+         {false, false}},
+        {"alt released unseen, then f4",
+         kF4,
+         kModAlt,
+         {{vk::kRMenu, true}, {vk::kRMenu, false, true}, {kF4, true}},
+         {false, false}},
+        {"one of two modifiers released unseen",
+         kDelete,
+         kModCtrl | kModAlt,
+         {{vk::kLControl, true}, {vk::kLMenu, true}, {vk::kLMenu, false, true}, {kDelete, true}},
+         {false, false, false}},
+        {"alt held through the secure desktop still counts",
+         kTab,
+         kModAlt,
+         {{vk::kLMenu, true}, {vk::kLControl, true, true}, {kTab, true}},
+         {false, true}},
+        // Pressed unseen: the hooks do not learn it from the system.
+        {"alt pressed unseen", kTab, kModAlt, {{vk::kLMenu, true, true}, {kTab, true}}, {false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
