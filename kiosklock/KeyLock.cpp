@@ -133,11 +133,11 @@ void notify(WPARAM what, LPARAM windowValue) {
     const auto virtualKey = static_cast<int>(LOWORD(what));
     const auto modifiers = static_cast<int>(HIWORD(what));
     HWND window = windowOf(static_cast<std::int32_t>(windowValue));
-    if (window != nullptr && sendMessage != 0) {
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutW(window, sendMessage, static_cast<WPARAM>(virtualKey), modifiers,
-                            SMTO_ABORTIFHUNG, 1000, &ignored);
-    }
+    // Sent without waiting for the window: this thread answers the hooks,
+    // which the system removes when they stall, and a busy host must not
+    // hold it. The window still gets the message ahead of its posted ones.
+    if (window != nullptr && sendMessage != 0)
+        SendNotifyMessageW(window, sendMessage, static_cast<WPARAM>(virtualKey), modifiers);
     if (window != nullptr && postMessage != 0)
         PostMessageW(window, postMessage, static_cast<WPARAM>(virtualKey), modifiers);
     if (callback != nullptr)

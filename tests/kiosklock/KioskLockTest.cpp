@@ -105,6 +105,23 @@ TEST_F(KioskLockTest, TheGivenWindowIsToldOfASwallowedCombination) {
     EXPECT_FALSE(window.got(VK_ESCAPE));
 }
 
+// The hook thread tells a window without waiting for it: it answers the
+// hooks, and a host busy with something else must not hold it.
+TEST_F(KioskLockTest, TheSentMessageDoesNotWaitForTheWindow) {
+    InputWindow& window = input();
+    constexpr UINT kTold = WM_APP + 8;
+    window.noteMessage(kTold);
+    lock.wlSetKeySendMessage(kTold);
+    ASSERT_EQ(lock.wlDisableKey(HandleToLong(window.get()), VK_F4, kModAlt, 1), 1);
+    pressChord({VK_MENU, VK_F4});
+    ASSERT_TRUE(waitUntil([&] { return !window.notes().empty(); }));
+    const InputWindow::Note& note = window.notes().front();
+    EXPECT_EQ(note.wParam, static_cast<WPARAM>(VK_F4));
+    EXPECT_EQ(note.lParam, kModAlt);
+    EXPECT_EQ(note.sentAs & (ISMEX_SEND | ISMEX_NOTIFY), static_cast<DWORD>(ISMEX_NOTIFY));
+    EXPECT_FALSE(window.got(VK_F4));
+}
+
 TEST_F(KioskLockTest, DisabledKeysAreListedAndRestoreAllFreesThem) {
     InputWindow& window = input();
     ASSERT_EQ(lock.wlDisableKey(0, VK_TAB, kModAlt, 1), 1);

@@ -112,7 +112,7 @@ LRESULT InputWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     default:
         if (message == noted_ && message != 0) {
-            notes_.push_back({message, wParam, lParam});
+            notes_.push_back({message, wParam, lParam, InSendMessageEx(nullptr)});
             return 0;
         }
         return DefWindowProcW(self_, message, wParam, lParam);

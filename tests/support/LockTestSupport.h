@@ -55,11 +55,13 @@ class InputWindow {
         received_.clear();
         notes_.clear();
     }
-    // Messages of other kinds sent to the window: (message, wParam, lParam).
+    // Messages of other kinds sent to the window: (message, wParam, lParam),
+    // and how it came (InSendMessageEx: ISMEX_SEND when the sender waits).
     struct Note {
         UINT message;
         WPARAM wParam;
         LPARAM lParam;
+        DWORD sentAs;
     };
     const std::vector<Note>& notes() const { return notes_; }
     void noteMessage(UINT message) { noted_ = message; }
