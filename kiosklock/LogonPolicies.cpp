@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kiosklock::logon {
 namespace {
@@ -26,9 +28,11 @@ constexpr Policy kPolicies[] = {
     {kSystemPolicies, L"DisableChangePassword", L"System.DisableChangePassword"},
     {kExplorerPolicies, L"NoLogoff", L"Explorer.NoLogoff"},
 };
-// Holds each policy's previous value: a DWORD, or an empty REG_NONE for a
-// value that was absent.
+// Holds each policy's previous value under its record name, as it was (its
+// type and bytes); a value that was absent is recorded as the empty REG_NONE
+// marker under the record name + kAbsentSuffix instead.
 constexpr wchar_t kRecordKey[] = L"Software\\lyr\\KioskLock\\LogonPolicies";
+constexpr wchar_t kAbsentSuffix[] = L".absent";
 
 lyr::win::UniqueHkey openKey(const wchar_t* path, bool create) {
     lyr::win::UniqueHkey key;
@@ -41,13 +45,31 @@ lyr::win::UniqueHkey openKey(const wchar_t* path, bool create) {
     return key;
 }
 
-// The value's DWORD, or nothing when absent or of another type.
-bool readDword(HKEY key, const wchar_t* name, DWORD& out) {
-    DWORD type = 0;
-    DWORD size = sizeof out;
-    return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&out), &size) ==
-               ERROR_SUCCESS &&
-           type == REG_DWORD;
+struct StoredValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+};
+
+// The value as stored, whatever its type; nothing when absent or unreadable.
+std::optional<StoredValue> readValue(HKEY key, const wchar_t* name) {
+    StoredValue value;
+    DWORD size = 0;
+    LONG result = RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &size);
+    // Measured again when the value grew between the two reads.
+    while (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) {
+        value.bytes.resize(size);
+        result = RegQueryValueExW(key, name, nullptr, &value.type, value.bytes.data(), &size);
+        if (result == ERROR_SUCCESS) {
+            value.bytes.resize(size);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool writeValue(HKEY key, const wchar_t* name, const StoredValue& value) {
+    return RegSetValueExW(key, name, 0, value.type, value.bytes.data(),
+                          static_cast<DWORD>(value.bytes.size())) == ERROR_SUCCESS;
 }
 
 bool writeDword(HKEY key, const wchar_t* name, DWORD value) {
@@ -55,19 +77,20 @@ bool writeDword(HKEY key, const wchar_t* name, DWORD value) {
                           sizeof value) == ERROR_SUCCESS;
 }
 
+bool hasValue(HKEY key, const std::wstring& name) {
+    return RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 // Puts one policy back as the record says; true when done.
 bool restorePolicy(HKEY record, const Policy& policy) {
-    DWORD previous = 0;
-    const bool hadValue = readDword(record, policy.recordName, previous);
-    DWORD type = 0;
-    if (!hadValue && RegQueryValueExW(record, policy.recordName, nullptr, &type, nullptr,
-                                      nullptr) != ERROR_SUCCESS)
+    const std::optional<StoredValue> previous = readValue(record, policy.recordName);
+    if (!previous && !hasValue(record, std::wstring(policy.recordName) + kAbsentSuffix))
         return true; // never changed
     lyr::win::UniqueHkey key = openKey(policy.key, false);
     if (!key)
-        return !hadValue;
-    if (hadValue)
-        return writeDword(key.get(), policy.value, previous);
+        return !previous;
+    if (previous)
+        return writeValue(key.get(), policy.value, *previous);
     const LONG result = RegDeleteValueW(key.get(), policy.value);
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
@@ -90,11 +113,11 @@ bool recordAndSet(HKEY record, const Policy& policy) {
     lyr::win::UniqueHkey key = openKey(policy.key, true);
     if (!key)
         return false;
-    DWORD previous = 0;
-    const bool recorded =
-        readDword(key.get(), policy.value, previous)
-            ? writeDword(record, policy.recordName, previous)
-            : RegSetValueExW(record, policy.recordName, 0, REG_NONE, nullptr, 0) == ERROR_SUCCESS;
+    const std::optional<StoredValue> previous = readValue(key.get(), policy.value);
+    const std::wstring absentName = std::wstring(policy.recordName) + kAbsentSuffix;
+    const bool recorded = previous ? writeValue(record, policy.recordName, *previous)
+                                   : RegSetValueExW(record, absentName.c_str(), 0, REG_NONE,
+                                                    nullptr, 0) == ERROR_SUCCESS;
     return recorded && writeDword(key.get(), policy.value, 1);
 }
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace kiosklock::test {
 namespace {
 
@@ -189,34 +193,68 @@ TEST_F(KioskLockTest, UnloadingShowsWhatWasHidden) {
     EXPECT_TRUE(waitUntil([&] { return ShellStandIn::visible(shell.taskbar()); }));
 }
 
+// A registry value as it stands: its type and bytes.
+struct RegistryValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+    bool operator==(const RegistryValue&) const = default;
+};
+
+std::optional<RegistryValue> readValue(const wchar_t* key, const wchar_t* name) {
+    RegistryValue value;
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &value.type, nullptr,
+                     &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.bytes.resize(size);
+    if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &value.type,
+                     value.bytes.data(), &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.bytes.resize(size);
+    return value;
+}
+
+RegistryValue dword(DWORD number) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(&number);
+    return {REG_DWORD, {bytes, bytes + sizeof number}};
+}
+
 // The policies that take the task manager, locking, logging off and the
-// password change off the secure-attention screen.
+// password change off the secure-attention screen; what was there before,
+// of whatever type, is put back as it was.
 TEST_F(KioskLockTest, LogonPoliciesAreInstalledAndPutBackAsTheyWere) {
     const wchar_t* system = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
     const wchar_t* explorer = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
-    auto read = [](const wchar_t* key, const wchar_t* value) -> long long {
-        DWORD data = 0;
-        DWORD size = sizeof data;
-        if (RegGetValueW(HKEY_CURRENT_USER, key, value, RRF_RT_REG_DWORD, nullptr, &data, &size) !=
-            ERROR_SUCCESS)
-            return -1;
-        return data;
+    const wchar_t text[] = L"0";
+    const auto* textBytes = reinterpret_cast<const BYTE*>(text);
+    struct PolicyCase {
+        const wchar_t* key;
+        const wchar_t* name;
+        std::optional<RegistryValue> before; // set beforehand by someone else
     };
-    // One policy set beforehand by someone else, to a value of its own.
-    DWORD before = 0;
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, system, L"DisableChangePassword", REG_DWORD,
-                              &before, sizeof before),
-              ERROR_SUCCESS);
+    const PolicyCase cases[] = {
+        {system, L"DisableTaskMgr", std::nullopt},
+        {system, L"DisableLockWorkstation",
+         RegistryValue{REG_SZ, {textBytes, textBytes + sizeof text}}},
+        {system, L"DisableChangePassword", dword(0)},
+        {explorer, L"NoLogoff", RegistryValue{REG_NONE, {}}},
+    };
+    for (const PolicyCase& c : cases) {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, c.key, c.name);
+        if (c.before)
+            ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, c.key, c.name, c.before->type,
+                                      c.before->bytes.data(),
+                                      static_cast<DWORD>(c.before->bytes.size())),
+                      ERROR_SUCCESS);
+    }
     ASSERT_EQ(lock.wlIsGinaInstalled(), 0);
     EXPECT_EQ(lock.wlNeedGinaInstall(), 1);
 
     ASSERT_EQ(lock.wlInstallGina(25), 1);
     EXPECT_EQ(lock.wlIsGinaInstalled(), 1);
     EXPECT_EQ(lock.wlNeedGinaInstall(), 0);
-    EXPECT_EQ(read(system, L"DisableTaskMgr"), 1);
-    EXPECT_EQ(read(system, L"DisableLockWorkstation"), 1);
-    EXPECT_EQ(read(system, L"DisableChangePassword"), 1);
-    EXPECT_EQ(read(explorer, L"NoLogoff"), 1);
+    for (const PolicyCase& c : cases)
+        EXPECT_EQ(readValue(c.key, c.name), dword(1));
     EXPECT_EQ(lock.wlInstallGina(25), 1);
 
     // Policies outlive the library: installed explicitly, removed explicitly.
@@ -226,12 +264,12 @@ TEST_F(KioskLockTest, LogonPoliciesAreInstalledAndPutBackAsTheyWere) {
 
     ASSERT_EQ(lock.wlUninstallGina(26), 1);
     EXPECT_EQ(lock.wlIsGinaInstalled(), 0);
-    EXPECT_EQ(read(system, L"DisableTaskMgr"), -1);
-    EXPECT_EQ(read(system, L"DisableLockWorkstation"), -1);
-    EXPECT_EQ(read(system, L"DisableChangePassword"), 0);
-    EXPECT_EQ(read(explorer, L"NoLogoff"), -1);
+    for (const PolicyCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+        EXPECT_EQ(readValue(c.key, c.name), c.before);
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, c.key, c.name);
+    }
     EXPECT_EQ(lock.wlUninstallGina(26), 1);
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, system, L"DisableChangePassword");
 }
 
 TEST_F(KioskLockTest, SystemQueries) {
