@@ -2,37 +2,49 @@
 // extension can do. The movie calls it like any built-in module:
 //
 //   lyr.Extensions.Sample.echo(a, b, ...)   answers its arguments joined by ","
-//   lyr.Extensions.Sample.add(x, y)         answers the sum of two whole numbers
+//   lyr.Extensions.Sample.add(x, y)         answers the sum of two whole
+//                                           numbers; the empty text when one
+//                                           is not a whole number or the sum
+//                                           does not fit
 //   lyr.Extensions.Sample.greet(name)       sets the movie variable
 //                                           "sampleGreeting" and calls the
 //                                           movie's onSampleGreeting(name)
 //   lyr.Extensions.Sample.ticks()           answers how many ticks it has had
+//
+// Every operation the runtime calls runs inside lyr::catchAll
+// (sdk/Boundary.h): `add` lets the standard library's conversion throw, and
+// the boundary turns that into the empty answer.
+#include "sdk/Boundary.h"
 #include "sdk/ExtensionExports.h"
 #include "sdk/FormInterface.h"
 #include "sdk/ModuleMethod.h"
 #include "sdk/RuntimeModule.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
-// A whole number from the movie's text; 0 for anything else.
+// A whole number from the whole of the movie's text; throws for anything else.
 long long toNumber(const std::wstring& text) {
-    wchar_t* end = nullptr;
-    const long long value = std::wcstoll(text.c_str(), &end, 10);
-    return end != nullptr && *end == L'\0' && !text.empty() ? value : 0;
+    std::size_t used = 0;
+    const long long value = std::stoll(text, &used, 10);
+    if (used != text.size())
+        throw std::invalid_argument("not a whole number");
+    return value;
 }
 
 class Echo final : public lyr::ModuleMethod {
   public:
     const wchar_t* invoke(lyr::FormInterface*, const lyr::ArgumentList& arguments) override {
-        std::wstring joined;
-        for (const std::wstring& argument : arguments)
-            joined += (joined.empty() ? L"" : L",") + argument;
-        return answer(joined);
+        return lyr::catchAll(L"", [&] {
+            std::wstring joined;
+            for (const std::wstring& argument : arguments)
+                joined += (joined.empty() ? L"" : L",") + argument;
+            return answer(joined);
+        });
     }
     std::wstring name() const override { return L"echo"; }
 };
@@ -40,9 +52,14 @@ class Echo final : public lyr::ModuleMethod {
 class Add final : public lyr::ModuleMethod {
   public:
     const wchar_t* invoke(lyr::FormInterface*, const lyr::ArgumentList& arguments) override {
-        if (arguments.size() != 2)
-            return answer(L"");
-        return answer(std::to_wstring(toNumber(arguments[0]) + toNumber(arguments[1])));
+        return lyr::catchAll(L"", [&] {
+            if (arguments.size() != 2)
+                return answer(L"");
+            long long sum = 0;
+            if (__builtin_add_overflow(toNumber(arguments[0]), toNumber(arguments[1]), &sum))
+                throw std::out_of_range("sum");
+            return answer(std::to_wstring(sum));
+        });
     }
     std::wstring name() const override { return L"add"; }
 };
@@ -50,12 +67,14 @@ class Add final : public lyr::ModuleMethod {
 class Greet final : public lyr::ModuleMethod {
   public:
     const wchar_t* invoke(lyr::FormInterface* form, const lyr::ArgumentList& arguments) override {
-        const std::wstring who = arguments.empty() ? L"" : arguments[0];
-        form->setVariable(L"sampleGreeting", L"Hello, " + who);
-        return answer(
-            form->callMovieFunction(std::wstring(L"onSampleGreeting"), who, std::wstring(L","))
-                ? L"true"
-                : L"false");
+        return lyr::catchAll(L"", [&] {
+            const std::wstring who = arguments.empty() ? L"" : arguments[0];
+            form->setVariable(L"sampleGreeting", L"Hello, " + who);
+            return answer(
+                form->callMovieFunction(std::wstring(L"onSampleGreeting"), who, std::wstring(L","))
+                    ? L"true"
+                    : L"false");
+        });
     }
     std::wstring name() const override { return L"greet"; }
 };
@@ -64,7 +83,7 @@ class Ticks final : public lyr::ModuleMethod {
   public:
     explicit Ticks(const std::atomic<long long>& count) : count_(count) {}
     const wchar_t* invoke(lyr::FormInterface*, const lyr::ArgumentList&) override {
-        return answer(std::to_wstring(count_.load()));
+        return lyr::catchAll(L"", [&] { return answer(std::to_wstring(count_.load())); });
     }
     std::wstring name() const override { return L"ticks"; }
 
@@ -76,15 +95,24 @@ class SampleModule final : public lyr::RuntimeModule {
   public:
     SampleModule() : RuntimeModule(L"lyr", L"1.0.0", L"lyr.Extensions.Sample") {}
     bool init() override {
-        addMethod(std::make_unique<Echo>());
-        addMethod(std::make_unique<Add>());
-        addMethod(std::make_unique<Greet>());
-        addMethod(std::make_unique<Ticks>(ticks_));
-        return true;
+        return lyr::catchAll(false, [&] {
+            addMethod(std::make_unique<Echo>());
+            addMethod(std::make_unique<Add>());
+            addMethod(std::make_unique<Greet>());
+            addMethod(std::make_unique<Ticks>(ticks_));
+            return true;
+        });
     }
     // From the runtime's poll thread, while commands run on its UI thread:
     // the count is atomic.
-    void tick() override { ++ticks_; }
+    void tick() override {
+        lyr::catchAll([&] { ++ticks_; });
+    }
+    // A module that holds more than its methods releases it here, inside
+    // the boundary as well.
+    void releaseMethods() override {
+        lyr::catchAll([&] { RuntimeModule::releaseMethods(); });
+    }
 
   private:
     std::atomic<long long> ticks_{0};
