@@ -1,10 +1,14 @@
 // Start-up of packed projectors: where the payload is found, the password
 // prompt, the exit codes, and what is left in the temporary folder.
 #include "common/text/Utf.h"
+#include "tests/support/IconFixture.h"
 #include "tests/support/ProcessHarness.h"
+#include "tools/packer/Cli.h"
 #include "tools/swf/ScriptedMovie.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using namespace std::chrono_literals;
 
@@ -305,6 +309,33 @@ INSTANTIATE_TEST_SUITE_P(
                       PasswordCase{"LongWithOneMore", kLongPassword + L"k", IDOK, true,
                                    kExitFailure, kLongPassword}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A projector dressed by lyrpack (icon, version resource, DPI declaration:
+// the resource section rewritten by the system's updater) still shows its
+// password prompt, and opens after the right password.
+TEST_F(StartupTest, DressedProjectorOpensAfterTheRightPassword) {
+    writeFile(dir / L"app.ico", iconFile({{16, 0xFF20C040}, {32, 0xFF3060A0}}));
+    const std::string project = R"({"title": "Dressed and locked", "askPassword": true,
+        "password": "Open Sesame", "icon": "app.ico", "dpiAware": "perMonitor",
+        "versionInfo": {"fileVersion": "1.2.3.4", "companyName": "Acme"}})";
+    writeFile(dir / L"project.json", std::vector<std::uint8_t>(project.begin(), project.end()));
+    std::ostringstream out, err;
+    ASSERT_EQ(pack::runLyrpack({"pack", text::wideToUtf8((dir / L"project.json").wstring()),
+                                "--runtime", text::wideToUtf8(runtimeExecutable().wstring()), "-o",
+                                text::wideToUtf8((dir / L"dressed.exe").wstring())},
+                               out, err),
+              0)
+        << err.str();
+    shipStandInControl(dir.path());
+
+    ChildProcess child(dir / L"dressed.exe", dir.path(), temp.path());
+    ASSERT_TRUE(child.started());
+    HWND prompt = waitForWindow(child.id(), L"#32770", L"Dressed and locked", 30s);
+    ASSERT_NE(prompt, nullptr) << "no password prompt";
+    typeText(GetDlgItem(prompt, 1000), L"Open Sesame");
+    ASSERT_TRUE(pressButton(prompt, IDOK));
+    EXPECT_EQ(child.waitForExit(kRunTimeout), 0u);
+}
 
 } // namespace
 } // namespace lyr::test

@@ -2,10 +2,13 @@
 //   write-icon <file.ico>     the test's icon (32x32 d02040, 16x16 40d020)
 //   version <exe>             the version resource through the file version
 //                             API, one "name=value" line each
-//   run <exe> <probe.dll>     starts the projector, reads its main form's
-//                             class icon from inside it (ClassIconProbe.cpp,
-//                             result in LYR_ICON_PROBE), closes the form, and
-//                             prints "classIcon=..." and "exit=<code>"
+//   run <exe> <probe.dll> [password]
+//                             starts the projector, types the password into
+//                             its prompt when one is given, reads its main
+//                             form's class icon from inside it
+//                             (ClassIconProbe.cpp, result in LYR_ICON_PROBE),
+//                             closes the form, and prints "classIcon=..." and
+//                             "exit=<code>"
 // Exit code 0 when the command could do its work; what it found is judged
 // by the script.
 #include "common/text/Utf.h"
@@ -62,6 +65,7 @@ int version(const wchar_t* exe) {
 
 struct Search {
     DWORD process;
+    bool dialog; // a dialog box, or any other window
     HWND found;
 };
 
@@ -69,11 +73,45 @@ BOOL CALLBACK findVisible(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<Search*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == search->process && IsWindowVisible(window)) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    const bool dialog = std::wstring(className) == L"#32770";
+    if (owner == search->process && IsWindowVisible(window) && dialog == search->dialog) {
         search->found = window;
         return FALSE;
     }
     return TRUE;
+}
+
+// A visible window of the process, waited for while the process lives.
+HWND waitForVisible(HANDLE process, DWORD processId, bool dialog) {
+    Search search{processId, dialog, nullptr};
+    for (int i = 0; i < 300 && search.found == nullptr; ++i) {
+        if (WaitForSingleObject(process, 100) == WAIT_OBJECT_0)
+            break;
+        EnumWindows(findVisible, reinterpret_cast<LPARAM>(&search));
+    }
+    return search.found;
+}
+
+// Types the password into the prompt's edit box and presses OK, as a person
+// would; false when there is no prompt.
+bool answerPrompt(HANDLE process, DWORD processId, const std::wstring& password) {
+    HWND prompt = waitForVisible(process, processId, true);
+    HWND edit = prompt ? GetDlgItem(prompt, 1000) : nullptr;
+    HWND ok = prompt ? GetDlgItem(prompt, IDOK) : nullptr;
+    if (edit == nullptr || ok == nullptr)
+        return false;
+    for (wchar_t c : password)
+        SendMessageTimeoutW(edit, WM_CHAR, c, 1, SMTO_ABORTIFHUNG, 2000, nullptr);
+    SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+    return true;
+}
+
+void printExit(HANDLE process) {
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    std::printf("exit=%ld\n", static_cast<long>(code));
 }
 
 std::string readText(const wchar_t* path) {
@@ -83,7 +121,7 @@ std::string readText(const wchar_t* path) {
     return line;
 }
 
-int run(const wchar_t* exe, const wchar_t* probeDll) {
+int run(const wchar_t* exe, const wchar_t* probeDll, const wchar_t* password) {
     const wchar_t* probeOut = _wgetenv(L"LYR_ICON_PROBE");
     if (probeOut == nullptr) {
         std::printf("error=LYR_ICON_PROBE is not set\n");
@@ -103,13 +141,17 @@ int run(const wchar_t* exe, const wchar_t* probeDll) {
     }
     const lyr::win::UniqueHandle process(started.hProcess);
     const lyr::win::UniqueHandle thread(started.hThread);
-    Search search{started.dwProcessId, nullptr};
-    for (int i = 0; i < 200 && search.found == nullptr; ++i) {
-        Sleep(100);
-        EnumWindows(findVisible, reinterpret_cast<LPARAM>(&search));
+    if (password != nullptr && !answerPrompt(process.get(), started.dwProcessId, password)) {
+        std::printf("error=no password prompt\n");
+        printExit(process.get());
+        TerminateProcess(process.get(), 1);
+        return 1;
     }
+    Search search{started.dwProcessId, false,
+                  waitForVisible(process.get(), started.dwProcessId, false)};
     if (search.found == nullptr) {
         std::printf("error=no window\n");
+        printExit(process.get());
         TerminateProcess(process.get(), 1);
         return 1;
     }
@@ -136,9 +178,7 @@ int run(const wchar_t* exe, const wchar_t* probeDll) {
         std::printf("exit=timeout\n");
         return 0;
     }
-    DWORD code = 0;
-    GetExitCodeProcess(process.get(), &code);
-    std::printf("exit=%lu\n", code);
+    printExit(process.get());
     return 0;
 }
 
@@ -152,8 +192,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"version" && argc == 3) {
         return version(argv[2]);
     }
-    if (command == L"run" && argc == 4) {
-        return run(argv[2], argv[3]);
+    if (command == L"run" && (argc == 4 || argc == 5)) {
+        return run(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     }
     std::fprintf(stderr, "usage: DressedProjectorCheck write-icon|version|run ...\n");
     return 2;

@@ -5,6 +5,7 @@
 #include "tools/packer/Cli.h"
 #include "tools/packer/ProjectJson.h"
 #include "tools/packer/executable/Dressing.h"
+#include "tools/packer/executable/ResourceSection.h"
 #include "tools/swf/SwfWriter.h"
 
 #include "payload/PayloadLocator.h"
@@ -64,6 +65,41 @@ std::map<std::string, Bytes> sections(const Bytes& file) {
         const std::uint32_t offset = *le32(file, at + 20);
         out[name] = Bytes(file.begin() + offset, file.begin() + offset + size);
     }
+    return out;
+}
+
+// Where each resource's data lies: "type/name/language" (a name written as
+// "@" and its offset) -> RVA, walked from the resource directory.
+std::map<std::string, std::uint32_t> resourceDataRvas(const Bytes& file) {
+    std::map<std::string, std::uint32_t> out;
+    const std::uint32_t pe = *le32(file, 0x3C);
+    const std::uint16_t count = *le16(file, pe + 6);
+    const std::uint16_t optionalSize = *le16(file, pe + 20);
+    const std::uint64_t optional = pe + 24;
+    const bool pe32Plus = *le16(file, optional) == 0x20B;
+    const std::uint32_t rootRva = *le32(file, optional + (pe32Plus ? 112 : 96) + 2 * 8);
+    std::uint64_t root = 0;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::uint64_t at = optional + optionalSize + 40 * i;
+        const std::uint32_t va = *le32(file, at + 12), size = *le32(file, at + 8);
+        if (rootRva >= va && rootRva < va + size)
+            root = rootRva - va + *le32(file, at + 20);
+    }
+    const auto walk = [&](auto& self, std::uint32_t dir, const std::string& key) -> void {
+        const unsigned entries = *le16(file, root + dir + 12) + *le16(file, root + dir + 14);
+        for (unsigned e = 0; e < entries; ++e) {
+            const std::uint32_t id = *le32(file, root + dir + 16 + 8 * e);
+            const std::uint32_t to = *le32(file, root + dir + 20 + 8 * e);
+            std::string part = key.empty() ? key : key + "/";
+            part += (id & 0x80000000u) ? '@' : '#';
+            part += std::to_string(id & 0x7FFFFFFFu);
+            if (to & 0x80000000u)
+                self(self, to & 0x7FFFFFFFu, part);
+            else
+                out[part] = *le32(file, root + to);
+        }
+    };
+    walk(walk, 0, "");
     return out;
 }
 
@@ -167,6 +203,21 @@ TEST(DressedRuntimeTest, ResourcesReadBackAndTheRestIsUntouched) {
         }
         EXPECT_GE(kept.size(), 3u); // the dialog and the BIN resources
         EXPECT_EQ(now, kept);
+
+        // Every resource's data aligned: the system reads dialog templates,
+        // icons and version blocks in place, and a dialog template that is
+        // not at least DWORD-aligned makes the password prompt fail. Our own
+        // section writer keeps 8 bytes, as the resource compiler does; the
+        // system's updater (Wine's, here) keeps 4.
+#ifdef _WIN32
+        constexpr std::uint32_t kAlignment = 4;
+#else
+        constexpr std::uint32_t kAlignment = kResourceDataAlignment;
+#endif
+        const auto rvas = resourceDataRvas(*payload::readWholeFile(out));
+        EXPECT_GE(rvas.size(), 8u);
+        for (const auto& [key, rva] : rvas)
+            EXPECT_EQ(rva % kAlignment, 0u) << key << " at " << rva;
 
         // No section but the resources' changed.
         const auto runtimeBytes = payload::readWholeFile(runtime);

@@ -1,11 +1,11 @@
 #!/bin/sh
 # A projector dressed by the native packer (LIEF) with an icon, a version
-# resource and a DPI declaration, then signed after packing with a
-# throw-away certificate: the signature verifies, inspect still reads the
-# payload and sees the signature right behind it, a signed runtime is
-# refused, and under Wine the file version API shows the strings, the main
-# form's class icon is the project's and the signed projector runs its
-# project and closes cleanly.
+# resource, a DPI declaration and a password, then signed after packing
+# with a throw-away certificate: the signature verifies, inspect still reads
+# the payload and sees the signature right behind it, a signed runtime is
+# refused, and under Wine the file version API shows the strings, the
+# password typed into the prompt opens the signed projector, its main form's
+# class icon is the project's, and it runs its project and closes cleanly.
 #   dressed_projector_e2e.sh <native lyrpack> <runtime.exe> <check.exe> <probe.dll>
 #                            <work folder> <wine-run.sh> <player control>
 # Exit code 77 (skipped) when the native build's lyrpack is not there.
@@ -30,7 +30,8 @@ cat >project.json <<'JSON'
                   "companyName": "Acme Café", "productName": "Dressed Projector",
                   "fileDescription": "A dressed and signed projector",
                   "legalCopyright": "(c) 2026 Acme", "originalFilename": "dressed.exe"},
-  "dpiAware": "system"
+  "dpiAware": "system",
+  "askPassword": true, "password": "Open Sesame"
 }
 JSON
 "$lyrpack" pack project.json --runtime "$runtime" -o dressed.exe >/dev/null
@@ -76,7 +77,8 @@ done
 # The player control ships beside the projector.
 cp "$control" flash.ocx
 LYR_PLAYER_TRANSCRIPT="Z:$work/transcript.txt" LYR_ICON_PROBE="Z:$work/probe.txt" \
-    "$winerun" "$check" run "Z:$work/signed.exe" "Z:$probe" | tr -d "\r" >run.txt || fail "$(cat run.txt)"
+    "$winerun" "$check" run "Z:$work/signed.exe" "Z:$probe" "Open Sesame" | tr -d "\r" >run.txt ||
+    fail "$(cat run.txt)"
 grep -qx "classIcon=32x32 d02040" run.txt || fail "class icon: $(cat run.txt)"
 grep -qx "exit=0" run.txt || fail "the signed projector did not close cleanly: $(cat run.txt)"
 grep -q "	movie	memory	FWS	10	320x240" transcript.txt ||
