@@ -34,26 +34,26 @@ UINT finestResolution() {
 
 AppTimer::AppTimer(int formId) : formId_(formId), resolution_(finestResolution()) {
     timeBeginPeriod(resolution_);
-    token_ = tickSlots().acquire();
 }
 
 AppTimer::~AppTimer() {
     stop();
-    if (token_)
-        tickSlots().release(*token_);
     timeEndPeriod(resolution_);
 }
 
 void AppTimer::start(int timerId, int intervalMs, bool periodic, HWND target, UINT tickMessage) {
+    stop();
     timerId_ = timerId;
     periodic_ = periodic;
-    if (!token_ || intervalMs <= 0)
+    if (intervalMs <= 0 || !(token_ = tickSlots().acquire()))
         return;
     tickTarget().window.store(target);
     tickTarget().message.store(tickMessage);
     handle_ = timeSetEvent(static_cast<UINT>(intervalMs), resolution_, onSystemTick,
                            static_cast<DWORD_PTR>(*token_),
                            (periodic ? TIME_PERIODIC : TIME_ONESHOT) | TIME_CALLBACK_FUNCTION);
+    if (handle_ == 0)
+        stop();
 }
 
 void AppTimer::stop() {
@@ -61,18 +61,25 @@ void AppTimer::stop() {
         timeKillEvent(handle_);
         handle_ = 0;
     }
+    if (token_) {
+        tickSlots().release(*token_);
+        token_.reset();
+    }
 }
 
-bool AppTimer::takeTick(std::uint32_t token, int& count) {
-    if (!token_ || *token_ != token || !tickSlots().take(token))
-        return false;
+std::optional<int> AppTimer::takeTick(std::uint32_t token) {
+    if (!token_ || *token_ != token)
+        return std::nullopt;
+    const auto count = tickSlots().take(token);
+    if (!count)
+        return std::nullopt;
     if (!periodic_) {
         // The system has ended a one-shot timer by itself: its id may be
         // given to another timer, so it must not be killed later.
         handle_ = 0;
+        stop();
     }
-    count = count_++;
-    return true;
+    return static_cast<int>(*count);
 }
 
 void AppTimer::setTickObserver(TickObserver observer) {

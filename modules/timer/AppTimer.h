@@ -12,23 +12,24 @@ namespace lyr::modules {
 
 class AppTimer {
   public:
-    // Holds a timer-resolution request and a tick slot for its whole life.
+    // Holds a timer-resolution request for its whole life.
     explicit AppTimer(int formId);
     ~AppTimer();
     AppTimer(const AppTimer&) = delete;
     AppTimer& operator=(const AppTimer&) = delete;
 
-    // Starts the system timer posting `tickMessage` to `target` with the
-    // token as wParam. An interval the system refuses leaves a timer that
-    // never ticks.
+    // Takes a tick slot and starts the system timer posting `tickMessage` to
+    // `target` with the slot's token as wParam. An interval the system
+    // refuses (or 0, or no free slot) leaves a timer that never ticks.
     void start(int timerId, int intervalMs, bool periodic, HWND target, UINT tickMessage);
-    // Never waits for a tick in progress: a tick only posts.
+    // Kills the system timer and gives the slot back, so that a tick already
+    // posted is dropped. Never waits for a tick in progress: a tick only posts.
     void stop();
 
-    // The tick of this token, on the user-interface thread; false when the
-    // token is not this timer's or its delivery was already taken. Counts the
-    // tick and hands out the count it reports.
-    bool takeTick(std::uint32_t token, int& count);
+    // The tick of this token, on the user-interface thread: the firings
+    // before the latest one, or nothing when the token is not this timer's or
+    // its delivery was already taken. A one-shot timer stops with its tick.
+    std::optional<int> takeTick(std::uint32_t token);
 
     // Called on the system's timer thread at the start of every tick, with
     // the tick's token (for measuring; null by default).
@@ -37,7 +38,7 @@ class AppTimer {
 
     int timerId() const { return timerId_; }
     int formId() const { return formId_; }
-    bool running() const { return handle_ != 0; }
+    // The token of the running timer; nothing once it has stopped.
     const std::optional<std::uint32_t>& token() const { return token_; }
 
   private:
@@ -48,7 +49,6 @@ class AppTimer {
     UINT handle_ = 0;
     UINT resolution_ = 1;
     bool periodic_ = true;
-    int count_ = 0;
     std::optional<std::uint32_t> token_;
 };
 

@@ -86,10 +86,10 @@ void TimerModule::start(int formId, const ArgumentList& a) {
     const int timerId = intArgument(a, 0);
     const int interval = intArgument(a, 1);
     const bool periodic = a[2] != L"false";
-    auto timer = std::make_unique<AppTimer>(formId);
-    // The old timer of this id goes first; its late ticks no longer match.
+    // The old timer of this id goes first, with its slot: its late ticks no
+    // longer match, and the new timer can run even when it held the last slot.
     timers_.erase(timerId);
-    AppTimer& started = *timers_.emplace(timerId, std::move(timer)).first->second;
+    AppTimer& started = *timers_.emplace(timerId, std::make_unique<AppTimer>(formId)).first->second;
     started.start(timerId, interval, periodic, window_.get(), kTickMessage);
 }
 
@@ -114,9 +114,8 @@ void TimerModule::deleteTimers() {
 
 void TimerModule::deliverTick(std::uint32_t token) {
     for (auto& entry : timers_) {
-        int count = 0;
-        if (entry.second->takeTick(token, count)) {
-            raise({entry.second->timerId(), entry.second->formId(), count});
+        if (const auto count = entry.second->takeTick(token)) {
+            raise({entry.second->timerId(), entry.second->formId(), *count});
             return;
         }
     }
@@ -125,9 +124,9 @@ void TimerModule::deliverTick(std::uint32_t token) {
 void TimerModule::deliverWaitingTicks() {
     std::vector<Tick> ticks;
     for (auto& entry : timers_) {
-        int count = 0;
-        if (entry.second->token() && entry.second->takeTick(*entry.second->token(), count))
-            ticks.push_back({entry.second->timerId(), entry.second->formId(), count});
+        const auto token = entry.second->token();
+        if (const auto count = token ? entry.second->takeTick(*token) : std::nullopt)
+            ticks.push_back({entry.second->timerId(), entry.second->formId(), *count});
     }
     for (const Tick& tick : ticks)
         raise(tick);

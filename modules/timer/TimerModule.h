@@ -9,7 +9,7 @@
 // user-interface thread when the tick is delivered, so a form closed or
 // destroyed in the meantime simply gets nothing. Posted ticks would come
 // before input, painting and the thread's other timers; when such work waits,
-// the ticks are held (still counted as one waiting delivery per timer) and
+// the ticks are held (one waiting delivery per timer, every firing counted) and
 // delivered by a catch-up timer after it, so fast timers cannot starve the
 // movie's own frame clock.
 #pragma once

@@ -10,19 +10,23 @@
 namespace lyr::modules {
 namespace {
 
-TEST(TickSlots, OneDeliveryWaitsAtATime) {
+TEST(TickSlots, OneDeliveryWaitsAtATimeAndEveryFiringCounts) {
     TickSlots slots;
     const auto token = slots.acquire();
     ASSERT_TRUE(token);
     EXPECT_FALSE(slots.take(*token)) << "nothing signalled yet";
     EXPECT_TRUE(slots.signal(*token));
-    EXPECT_FALSE(slots.signal(*token)) << "a second tick while one waits is dropped";
-    EXPECT_TRUE(slots.take(*token));
+    EXPECT_EQ(slots.take(*token), 0u) << "the first tick comes after no earlier firing";
     EXPECT_FALSE(slots.take(*token));
     EXPECT_TRUE(slots.signal(*token)) << "after the delivery the next tick posts again";
+    EXPECT_FALSE(slots.signal(*token)) << "a tick while one waits posts nothing";
+    EXPECT_FALSE(slots.signal(*token));
+    EXPECT_EQ(slots.take(*token), 3u) << "but it is counted: three firings before the latest";
+    EXPECT_TRUE(slots.signal(*token));
     slots.cancel(*token);
     EXPECT_FALSE(slots.take(*token)) << "a cancelled post leaves nothing waiting";
     EXPECT_TRUE(slots.signal(*token));
+    EXPECT_EQ(slots.take(*token), 5u) << "the cancelled firing still counts";
 }
 
 TEST(TickSlots, AReleasedTokenNoLongerMatchesEvenWhenItsSlotIsReused) {
@@ -41,9 +45,22 @@ TEST(TickSlots, AReleasedTokenNoLongerMatchesEvenWhenItsSlotIsReused) {
     EXPECT_NE(*fresh, *old);
     EXPECT_FALSE(slots.signal(*old));
     EXPECT_TRUE(slots.signal(*fresh)) << "the old timer's ticks did not mark the new one";
-    EXPECT_TRUE(slots.take(*fresh));
+    EXPECT_EQ(slots.take(*fresh), 0u) << "nor were they counted for it";
     slots.release(*old); // a stale release changes nothing
     EXPECT_TRUE(slots.signal(*fresh));
+}
+
+// Stopped timers give their slots back, so a movie may use any number of
+// timer ids in turn.
+TEST(TickSlots, SlotsGoBackWhenTimersStop) {
+    TickSlots slots;
+    for (int i = 0; i < 3000; ++i) {
+        const auto token = slots.acquire();
+        ASSERT_TRUE(token) << "timer " << i;
+        EXPECT_TRUE(slots.signal(*token));
+        slots.release(*token);
+        EXPECT_FALSE(slots.take(*token)) << "a delivery still waiting is dropped";
+    }
 }
 
 TEST(TickSlots, CapacityIsBounded) {
@@ -80,7 +97,7 @@ TEST(TickSlots, TicksRacingWithDeliveriesAndRestarts) {
     int taken = 0, restarts = 0;
     for (int i = 0; i < 200000; ++i) {
         const std::uint32_t token = current.load();
-        if (slots.take(token))
+        if (slots.take(token).has_value())
             ++taken;
         if (i % 1000 == 999) {
             const auto next = slots.acquire();
