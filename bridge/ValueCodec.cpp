@@ -15,6 +15,23 @@ bool isQuoted(std::wstring_view text) {
     return !text.empty() && text.front() == L'"' && text.back() == L'"';
 }
 
+// Each piece between separators quoted, joined with ",", in brackets.
+std::wstring arrayOfPieces(std::wstring_view list, std::wstring_view separator) {
+    std::vector<std::wstring> pieces;
+    TextUtil::split(list, separator, pieces);
+    std::wstring out = L"[";
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        TextUtil::replaceAll(pieces[i], kQuote, kQuoteInValue);
+        if (i > 0)
+            out += L',';
+        out += L'"';
+        out += pieces[i];
+        out += L'"';
+    }
+    out += L']';
+    return out;
+}
+
 } // namespace
 
 std::wstring ValueCodec::stripQuotes(std::wstring_view text) {
@@ -33,21 +50,12 @@ std::wstring ValueCodec::quoteForMovie(std::wstring_view text) {
 }
 
 std::wstring ValueCodec::listToArrayText(std::wstring_view list, std::wstring_view separator) {
-    if (list.empty())
-        return L"[]";
-    std::vector<std::wstring> pieces;
-    TextUtil::split(stripQuotes(list), separator, pieces);
-    std::wstring out = L"[";
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        TextUtil::replaceAll(pieces[i], kQuote, kQuoteInValue);
-        if (i > 0)
-            out += L',';
-        out += L'"';
-        out += pieces[i];
-        out += L'"';
-    }
-    out += L']';
-    return out;
+    // A list of two quotes alone is one empty piece, not an empty list.
+    return list.empty() ? L"[]" : arrayOfPieces(stripQuotes(list), separator);
+}
+
+std::wstring ValueCodec::piecesToArrayText(std::wstring_view list, std::wstring_view separator) {
+    return list.empty() ? L"[]" : arrayOfPieces(list, separator);
 }
 
 } // namespace lyr

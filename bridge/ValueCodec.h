@@ -22,6 +22,10 @@ class ValueCodec {
     // "[]" for an empty list; otherwise the list (without surrounding quotes)
     // split at the separator, each piece quoted, joined with ",", in brackets.
     static std::wstring listToArrayText(std::wstring_view list, std::wstring_view separator);
+
+    // As listToArrayText, but quotes around the whole list are kept: they
+    // belong to its first and last pieces (and become "@q@" there).
+    static std::wstring piecesToArrayText(std::wstring_view list, std::wstring_view separator);
 };
 
 } // namespace lyr

@@ -25,7 +25,7 @@ std::wstring quotedText(std::wstring_view text) {
 }
 
 std::wstring arrayText(std::wstring_view list, std::wstring_view separator) {
-    return ValueCodec::listToArrayText(list, separator);
+    return ValueCodec::piecesToArrayText(list, separator);
 }
 
 Command::Command(std::wstring name, std::size_t needed, Body body, std::wstring nothing)

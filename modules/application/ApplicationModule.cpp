@@ -70,9 +70,12 @@ bool ApplicationModule::init() {
         form.hide();
         return std::wstring();
     });
-    addCommand(L"getCMDParams", 1, [](FormInterface&, const ArgumentList& a) {
-        return quotedText(commandLineArgument(GetCommandLineW(), intArgument(a, 0)));
-    });
+    addCommand(
+        L"getCMDParams", 1,
+        [](FormInterface&, const ArgumentList& a) {
+            return quotedText(commandLineArgument(GetCommandLineW(), intArgument(a, 0)));
+        },
+        quotedText(L""));
     addCommand(L"getEnvVar", 1, [](FormInterface&, const ArgumentList& a) {
         return environmentValueForMovie(a[0]);
     });

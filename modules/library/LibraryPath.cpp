@@ -16,6 +16,37 @@ bool onlyDotsAndSpaces(std::wstring_view part) {
     return true;
 }
 
+wchar_t upper(wchar_t c) {
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+bool equalsUpper(std::wstring_view text, std::wstring_view upperText) {
+    if (text.size() != upperText.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (upper(text[i]) != upperText[i])
+            return false;
+    return true;
+}
+
+// The system takes a part as a device by what comes before its first dot,
+// trailing spaces trimmed: "con", "NUL.txt" and "Com1 .log" all are.
+bool namesDevice(std::wstring_view part) {
+    std::wstring_view base = part.substr(0, part.find(L'.'));
+    while (!base.empty() && base.back() == L' ')
+        base.remove_suffix(1);
+    for (std::wstring_view device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+        if (equalsUpper(base, device))
+            return true;
+    if (base.size() != 4 ||
+        !(equalsUpper(base.substr(0, 3), L"COM") || equalsUpper(base.substr(0, 3), L"LPT")))
+        return false;
+    // Digits 0 to 9, and the superscripts one to three, which newer systems
+    // read as digits there.
+    const wchar_t n = base[3];
+    return (n >= L'0' && n <= L'9') || n == L'\u00b9' || n == L'\u00b2' || n == L'\u00b3';
+}
+
 } // namespace
 
 bool staysInFolder(std::wstring_view name) {
@@ -29,7 +60,7 @@ bool staysInFolder(std::wstring_view name) {
         while (end < name.size() && !isSeparator(name[end]))
             ++end;
         const std::wstring_view part = name.substr(start, end - start);
-        if (!part.empty() && onlyDotsAndSpaces(part))
+        if (!part.empty() && (onlyDotsAndSpaces(part) || namesDevice(part)))
             return false;
         start = end + 1;
     }

@@ -96,7 +96,7 @@ std::vector<CommandStep> tooFewArguments() {
         {"Application.delay", {}, ""},
         {"Application.exitWithCode", {}, ""},
         {"Application.exitWithModalResult", {}, ""},
-        {"Application.getCMDParams", {}, ""},
+        {"Application.getCMDParams", {}, "\"\""},
         {"Application.getEnvVar", {}, ""},
         {"Application.getSecureVar", {}, "\"lyr_notfound\""},
         {"Application.getGlobalVar", {}, "\"lyr_notfound\""},

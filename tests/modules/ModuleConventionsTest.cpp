@@ -31,6 +31,9 @@ TEST(ModuleConventions, QuotedAndArrayResults) {
     EXPECT_EQ(arrayText(L"main", L"|"), L"[\"main\"]");
     EXPECT_EQ(arrayText(L"main|ab|out", L"|"), L"[\"main\",\"ab\",\"out\"]");
     EXPECT_EQ(arrayText(L"x\"y|z", L"|"), L"[\"x@q@y\",\"z\"]");
+    // Quotes around the whole list belong to its first and last names.
+    EXPECT_EQ(arrayText(L"\"x\"", L"|"), L"[\"@q@x@q@\"]");
+    EXPECT_EQ(arrayText(L"\"a|b\"", L"|"), L"[\"@q@a\",\"b@q@\"]");
 }
 
 TEST(ModuleConventions, CommandCountsArgumentsBeforeRunning) {

@@ -48,6 +48,18 @@ TEST(LibraryPath, NamesThatWouldLeaveTheFolderAreRefused) {
         EXPECT_FALSE(staysInFolder(name)) << name;
 }
 
+TEST(LibraryPath, DeviceNamesAreRefusedWithAnyExtensionAndCase) {
+    for (const wchar_t* name :
+         {L"CON",         L"con",       L"NUL",          L"nul.txt",    L"aux.txt", L"PRN.dat",
+          L"COM1",        L"com9.log",  L"LPT1",         L"Lpt3.x.y",   L"COM0",    L"LPT0",
+          L"CON .txt",    L"NUL ",      L"sub\\nul.txt", L"con\\a.txt", L"sub/AUX", L"CONIN$",
+          L"conout$.txt", L"COM\u00b9", L"lpt\u00b3.txt"})
+        EXPECT_FALSE(staysInFolder(name)) << testing::PrintToString(std::wstring(name));
+    for (const wchar_t* name : {L"CONSOLE", L"con1.txt", L"COM10", L"LPT", L"nul_", L"xaux.txt",
+                                L"sub\\conx", L"a.con", L"COMA"})
+        EXPECT_TRUE(staysInFolder(name)) << testing::PrintToString(std::wstring(name));
+}
+
 TEST(LibraryPath, FolderPrefix) {
     EXPECT_EQ(folderPrefix(L"C:\\Out"), L"C:\\Out\\");
     EXPECT_EQ(folderPrefix(L"C:\\Out\\"), L"C:\\Out\\");
