@@ -14,7 +14,7 @@ void ProjectorApp::minimizeApplication(int formId) {
     if (minimizeToTray_ && main) {
         if (!tray_.hasPicture())
             tray_.setPicture(LoadIconW(instance_, MAKEINTRESOURCEW(IDI_APP)));
-        if (tray_.show(main->window(), trayTip_)) {
+        if (tray_.show(main->window())) {
             ShowWindow(main->window(), SW_MINIMIZE);
             ShowWindow(main->window(), SW_HIDE);
         } else {

@@ -137,8 +137,6 @@ class ProjectorApp final : public forms::FormsApp {
     TrayIcon tray_;
     modules::ScreensaverSession screensaver_;
     modules::BuiltInModules modules_;
-    // Never set by this runtime: the tooltip of the icon of a minimised application.
-    std::wstring trayTip_;
     bool minimizeToTray_ = false;
     std::wstring modalResult_;
     std::wstring applicationTextA_ = L"normal";

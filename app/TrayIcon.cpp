@@ -72,10 +72,9 @@ bool TrayIcon::add(HWND owner) {
     return send(NIM_ADD);
 }
 
-bool TrayIcon::show(HWND owner, const std::wstring& tooltip) {
+bool TrayIcon::show(HWND owner) {
     own(owner);
     record_.hIcon = picture_;
-    putText(record_.szTip, tooltip, kTooltipLength);
     record_.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
     // An icon the shell no longer shows is added again rather than modified.
     return send(shown_ ? NIM_MODIFY : NIM_ADD);
@@ -84,6 +83,9 @@ bool TrayIcon::show(HWND owner, const std::wstring& tooltip) {
 bool TrayIcon::replacePicture(win::UniqueHicon owned) {
     setOwnedPicture(std::move(owned));
     record_.hIcon = picture_;
+    // Not the flags of the last call: after a balloon those are the
+    // balloon's alone, and would show it again instead.
+    record_.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
     return send(NIM_MODIFY);
 }
 

@@ -43,10 +43,10 @@ class TrayIcon {
     // Adds the icon with the picture for `owner`, without a tooltip.
     bool add(HWND owner);
     // Adds the icon for `owner`, or updates it when the shell shows it
-    // already, with the first kTooltipLength characters of `tooltip`.
-    // False when the shell refused.
-    bool show(HWND owner, const std::wstring& tooltip);
-    // Takes `owned` as the picture and sends it with the flags of the last call.
+    // already, with the picture and the tooltip last set. False when the
+    // shell refused.
+    bool show(HWND owner);
+    // Takes `owned` as the picture and sends it.
     bool replacePicture(win::UniqueHicon owned);
     bool setTooltip(const std::wstring& tooltip);
     bool showBalloon(const std::wstring& title, const std::wstring& text, const std::wstring& kind,

@@ -79,12 +79,19 @@ void Form::fadeThreadRun() {
                     if (opacity < 0) {
                         opacity = finalOpacity_.load();
                         outDone = true;
-                        ShowWindow(window_.get(), SW_HIDE);
+                        // Both windows: a transparent form's movie plays in
+                        // its popup, which gets its opacity back below.
+                        hide();
                     }
                     currentOpacity_ = opacity;
                     setOpacityValue(opacity);
-                    if (outDone && id_ == 0)
+                    if (outDone && id_ == 0) {
                         quit_ = true;
+                        // The main loop looks at the flag after a message;
+                        // the window changes above are sent, not posted, and
+                        // do not wake it.
+                        PostMessageW(window_.get(), WM_NULL, 0, 0);
+                    }
                 }
             }
         }

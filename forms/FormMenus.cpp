@@ -15,8 +15,8 @@ int findMenu(HMENU bar, const std::wstring& title) {
         return -1;
     for (int position = 0; GetSubMenu(bar, position); ++position) {
         wchar_t text[kMenuTextCapacity] = {};
-        GetMenuStringW(bar, static_cast<UINT>(position), text, kMenuTextCapacity - 1,
-                       MF_BYPOSITION);
+        // The capacity counts the terminating zero: 255 characters fit.
+        GetMenuStringW(bar, static_cast<UINT>(position), text, kMenuTextCapacity, MF_BYPOSITION);
         if (title == text)
             return position;
     }

@@ -309,5 +309,30 @@ TEST(ProjectorRun, TransparentMainWindowLeavesTheTaskbarWhenAsked) {
     }
 }
 
+// Main forms that fade out when the movie ends the program: the program
+// ends by itself once the fade is over, the transparent kind too.
+TEST(ProjectorRun, FadingOutMainFormEndsTheProgram) {
+    for (const int shapeKind : {1, 3}) {
+        SCOPED_TRACE(shapeKind);
+        TempDir dir, temp;
+        payload::ProjectSettings settings;
+        settings.title = L"Fade out";
+        settings.forms.push_back(scriptedForm(
+            L"main",
+            scriptedMovie(10, {ScriptAction::call(2, "lyr.Application.exit", {"{formid}", ""})}),
+            40));
+        payload::FormDefinition& form = settings.forms.back();
+        form.shapeKind = shapeKind;
+        form.finalOpacity = 200;
+        form.fadeOut = 1;
+        form.fadeStepTime = 2;
+        writeProjector(dir / L"fade.exe", settings);
+
+        ChildProcess child(dir / L"fade.exe", dir.path(), temp.path());
+        ASSERT_TRUE(child.started());
+        EXPECT_EQ(child.waitForExit(60s), 0u);
+    }
+}
+
 } // namespace
 } // namespace lyr::test

@@ -84,7 +84,9 @@ TEST_F(RecordedTray, EachOperationSendsItsFieldsAndTheRecordKeepsTheRest) {
     const NOTIFYICONDATAW& pictured = g_calls[3].record;
     EXPECT_EQ(g_calls[3].message, static_cast<DWORD>(NIM_MODIFY));
     EXPECT_EQ(pictured.hIcon, replacement);
-    EXPECT_EQ(pictured.uFlags, static_cast<UINT>(NIF_INFO)) << "the flags of the last call";
+    EXPECT_EQ(pictured.uFlags & NIF_ICON, static_cast<UINT>(NIF_ICON))
+        << "a new picture after a balloon is sent as a picture";
+    EXPECT_EQ(pictured.uFlags & NIF_INFO, 0u) << "the balloon is not shown again";
 
     tray.remove();
     tray.remove();
@@ -92,12 +94,18 @@ TEST_F(RecordedTray, EachOperationSendsItsFieldsAndTheRecordKeepsTheRest) {
     EXPECT_EQ(g_calls[4].message, static_cast<DWORD>(NIM_DELETE));
     EXPECT_FALSE(tray.shown());
 
-    // The minimise to the tray adds a removed icon again, then modifies it.
-    tray.show(owner, L"");
-    tray.show(owner, L"");
+    // The minimise to the tray adds a removed icon again, then modifies it,
+    // with the picture and the tooltip set before.
+    tray.show(owner);
+    tray.show(owner);
     ASSERT_EQ(g_calls.size(), 7u);
     EXPECT_EQ(g_calls[5].message, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(g_calls[6].message, static_cast<DWORD>(NIM_MODIFY));
+    for (const ShellCall* call : {&g_calls[5], &g_calls[6]}) {
+        EXPECT_EQ(call->record.hIcon, replacement);
+        EXPECT_EQ(call->record.uFlags, static_cast<UINT>(NIF_ICON | NIF_MESSAGE | NIF_TIP));
+        EXPECT_EQ(std::wstring(call->record.szTip), tip.substr(0, 127)) << "the tooltip is kept";
+    }
 }
 
 TEST_F(RecordedTray, BalloonKindsCompareExactly) {

@@ -154,6 +154,17 @@ TEST_F(FormMenusTest, TwoItemsOfOneTextReachOnlyTheNewer) {
     EXPECT_EQ(menuTexts(GetSubMenu(GetMenu(form.window()), 1)), (Texts{L"Open(check)"}));
 }
 
+TEST_F(FormMenusTest, TitlesUpTo255CharactersAreFound) {
+    Form& form = makeMenuForm(1);
+    const std::wstring longest(255, L'T'), tooLong(256, L'L');
+    form.addMenu(longest);
+    form.addMenu(tooLong);
+    form.addMenuItem(longest, L"Open");
+    form.addMenuItem(tooLong, L"Lost");
+    EXPECT_EQ(menuTexts(GetSubMenu(GetMenu(form.window()), 0)), (Texts{L"Open"}));
+    EXPECT_EQ(menuTexts(GetSubMenu(GetMenu(form.window()), 1)), Texts{});
+}
+
 TEST_F(FormMenusTest, ContextMenuOfAnyFormGoesOutThroughTheMainForm) {
     Form& main = makeMenuForm(0, L"main");
     Form& other = makeMenuForm(1, L"other");

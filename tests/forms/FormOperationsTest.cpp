@@ -16,7 +16,9 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace lyr::forms::test {
 namespace {
@@ -792,6 +794,56 @@ TEST_F(FormOpsTest, MainFormFadesOutBeforeTheProgramEnds) {
     EXPECT_TRUE(waitFor([&] { return main.quitRequested(); }));
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(layeredAlpha(main.window()), 120) << "the hidden window gets its opacity back";
+}
+
+// The program's loop sleeps in GetMessageW, where the window changes the
+// fade thread makes are handled without a return: the end of a fade-out must
+// wake it, or the program would wait for some unrelated message to end.
+TEST_F(FormOpsTest, EndOfAFadeOutWakesTheMessageLoop) {
+    auto definition = formDefinition(scriptedMovie(10, {}), L"main");
+    definition.shapeKind = 1;
+    definition.finalOpacity = 60;
+    definition.fadeOut = 1;
+    definition.fadeStepTime = 1;
+    Form& main = makeForm(0, definition);
+    ASSERT_TRUE(created);
+
+    // Breaks the loop below when nothing else does.
+    const win::UniqueHandle finished(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<bool> timedOut{false};
+    const DWORD loopThread = GetCurrentThreadId();
+    std::thread watchdog([&] {
+        if (WaitForSingleObject(finished.get(), 30000) == WAIT_TIMEOUT) {
+            timedOut = true;
+            PostThreadMessageW(loopThread, WM_APP, 0, 0);
+        }
+    });
+    main.closeApplication();
+    MSG msg;
+    while (!main.quitRequested() && !timedOut && GetMessageW(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageW(&msg);
+    SetEvent(finished.get());
+    watchdog.join();
+    EXPECT_TRUE(main.quitRequested());
+    EXPECT_FALSE(timedOut) << "nothing woke the loop after the fade-out";
+}
+
+// A transparent form's movie plays in its popup: a fade-out hides both.
+TEST_F(FormOpsTest, TransparentMainFormFadesOutWithItsMovie) {
+    auto definition = formDefinition(scriptedMovie(10, {}), L"main");
+    definition.shapeKind = 3;
+    definition.finalOpacity = 200;
+    definition.fadeOut = 1;
+    definition.fadeStepTime = 1;
+    Form& main = makeForm(0, definition);
+    ASSERT_TRUE(created);
+    HWND player = main.playerWindow();
+    ASSERT_TRUE(IsWindowVisible(player));
+    main.closeApplication();
+    EXPECT_TRUE(waitFor([&] { return main.quitRequested(); }));
+    pump();
+    EXPECT_FALSE(IsWindowVisible(main.window()));
+    EXPECT_FALSE(IsWindowVisible(player)) << "the movie shows again after the fade-out";
 }
 
 TEST_F(FormOpsTest, ClosingOneFadingFormLeavesTheOthersFade) {
