@@ -1,6 +1,7 @@
 #include "app/ExtensionFiles.h"
 
 #include "common/SystemHelper.h"
+#include "common/win/CodeFile.h"
 #include "common/win/UniqueHandle.h"
 
 #include <windows.h>
@@ -31,10 +32,7 @@ class SystemExtensionFiles final : public ExtensionFiles {
         return SystemHelper::instance().findFiles(pattern);
     }
     std::unique_ptr<ExtensionFile> load(const std::wstring& path) override {
-        // The file's own dependencies are looked for beside it first, not in
-        // the current folder.
-        win::UniqueHmodule module(
-            LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+        win::UniqueHmodule module(win::loadCodeFile(path));
         if (!module)
             return nullptr;
         return std::make_unique<LibraryFile>(std::move(module));

@@ -1,7 +1,10 @@
 # Delay-loaded system libraries: a DLL that the way to the first window does
 # not need is loaded at its first call instead of at process start, where its
 # start-up code (and the DLLs it pulls in) would stand between the user and
-# the first frame.
+# the first frame. Every system DLL that Windows does not protect (that is
+# not one of its "KnownDLLs") must be delay-loaded: a plain import would be
+# looked for beside the executable before the runtime can fix its DLL
+# search path (app/Main.cpp; tests/tools/ImportTablesTest.cpp checks).
 #
 #   lyr_delay_load(<dll>)   makes the target lyr_delay_<dll>, to be linked in
 #                           place of the plain <dll> import library.
@@ -55,3 +58,4 @@ lyr_delay_load(comctl32)
 lyr_delay_load(comdlg32)
 lyr_delay_load(ws2_32)
 lyr_delay_load(winmm)
+lyr_delay_load(urlmon)

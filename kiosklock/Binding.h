@@ -2,6 +2,7 @@
 // its entry points resolved by name, in table order.
 #pragma once
 
+#include "common/win/CodeFile.h"
 #include "common/win/UniqueHandle.h"
 #include "kiosklock/EntryPoints.h"
 
@@ -31,7 +32,7 @@ class Binding {
     // library then stays loaded until unload.
     bool load(const std::wstring& path) {
         unload();
-        module_.reset(LoadLibraryW(path.c_str()));
+        module_.reset(lyr::win::loadCodeFile(path));
         if (!module_)
             return false;
 #define KIOSKLOCK_RESOLVE(name, parameters, arguments)                                             \

@@ -2,6 +2,8 @@
 
 #include "flashhost/activex/ControlIds.h"
 
+#include "common/win/CodeFile.h"
+
 #include <cwchar>
 
 namespace lyr::flash {
@@ -30,7 +32,7 @@ std::optional<PlayerControl> loadControlFile(const std::wstring& path, std::wstr
         return std::nullopt;
     }
     PlayerControl control;
-    control.module.reset(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    control.module.reset(win::loadCodeFile(path));
     if (!control.module) {
         why = L"cannot be loaded (error " + std::to_wstring(GetLastError()) + L")";
         return std::nullopt;

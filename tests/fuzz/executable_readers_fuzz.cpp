@@ -1,10 +1,12 @@
 // Fuzzes the readers of what authors and executables hand the packer: icon
-// files, icon groups, version resources, certificate tables and manifests.
+// files, icon groups, version resources, certificate tables, manifests and
+// the import and export tables of PE files.
 // The first byte picks the reader. Bad input may fail; it must never crash,
 // hang or read outside the bytes.
 #include "common/image/IconFile.h"
 #include "tools/packer/executable/DpiManifest.h"
 #include "tools/packer/executable/PeSignature.h"
+#include "tools/packer/executable/PeTables.h"
 #include "tools/packer/executable/VersionResource.h"
 
 #include <cstddef>
@@ -22,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const ByteSpan bytes(data + 1, size - 1);
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
     case 0: {
         lyr::FieldError error;
         if (const auto images = readIconFile(bytes, "icon", error)) {
@@ -57,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
     }
+    case 5:
+        (void)readPeTables(bytes);
+        break;
     }
     return 0;
 }
