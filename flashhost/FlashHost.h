@@ -47,9 +47,14 @@ class FlashHost {
 };
 
 // Serves a URL the movie requests: S_OK with a stream positioned at its
-// start (the kit releases it), or a failure code to let the next handler or
-// the player itself try. Called on the player's thread; must not throw.
+// start (the kit releases it); INET_E_USE_DEFAULT_PROTOCOLHANDLER for a URL
+// that is not the handler's, which the next handler is then asked about; any
+// other failure answers the request as not found there and then. Called on
+// the player's thread; must not throw.
 using ResourceHandler = HRESULT (*)(void* context, const wchar_t* url, IStream** stream);
+
+// The largest content the kit hands a player for one request.
+inline constexpr std::uint64_t kMaxResourceSize = 256u << 20;
 using ResourceHandlerId = unsigned;
 
 struct PlayerWindowSetup {

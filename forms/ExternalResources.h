@@ -9,8 +9,10 @@
 
 namespace lyr::forms {
 
-// A stream over the whole file behind `url`, positioned at its start; E_FAIL
-// when the URL is refused or the file does not open.
+// A stream over the whole file behind a working-folder URL, positioned at its
+// start; INET_E_RESOURCE_NOT_FOUND when the request is refused, the file does
+// not open or is larger than the kit hands over; and for any other URL
+// INET_E_USE_DEFAULT_PROTOCOLHANDLER: it is not ours to answer.
 HRESULT openExternalResource(const std::wstring& url, const std::wstring& workingFolder,
                              IStream** stream);
 

@@ -1,5 +1,8 @@
 #include "forms/ResourcePath.h"
 
+#include "common/text/Utf.h"
+
+#include <algorithm>
 #include <array>
 
 namespace lyr::forms {
@@ -47,6 +50,16 @@ bool reservedDeviceName(std::wstring_view segment) {
     return false;
 }
 
+int hexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}
+
 // Only dots and spaces: ".", "..", "..." and the like, which Windows may fold
 // into a parent reference.
 bool dotsAndSpaces(std::wstring_view segment) {
@@ -57,6 +70,41 @@ bool dotsAndSpaces(std::wstring_view segment) {
 }
 
 } // namespace
+
+bool isWorkingFolderUrl(std::wstring_view url) {
+    constexpr std::wstring_view host =
+        kWorkingFolderUrlPrefix.substr(0, kWorkingFolderUrlPrefix.size() - 1); // without its "/"
+    if (url.size() < host.size())
+        return false;
+    for (size_t i = 0; i < host.size(); ++i)
+        if (upper(url[i]) != upper(host[i]))
+            return false;
+    if (url.size() == host.size())
+        return true;
+    // The host ends here, or this is another host ("http://workdirs/").
+    const wchar_t next = url[host.size()];
+    return next == L'/' || next == L'\\' || next == L'?' || next == L'#' || next == L':';
+}
+
+std::optional<std::wstring> decodeUrlPath(std::wstring_view rest) {
+    rest = rest.substr(0, rest.find_first_of(L"?#"));
+    std::string bytes;
+    bytes.reserve(rest.size());
+    for (size_t i = 0; i < rest.size();) {
+        if (rest[i] != L'%') {
+            // A run of plain characters at once, so a surrogate pair stays whole.
+            const size_t end = std::min(rest.find(L'%', i), rest.size());
+            bytes += text::wideToUtf8(rest.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        if (i + 2 >= rest.size() || hexDigit(rest[i + 1]) < 0 || hexDigit(rest[i + 2]) < 0)
+            return std::nullopt;
+        bytes.push_back(static_cast<char>(hexDigit(rest[i + 1]) * 16 + hexDigit(rest[i + 2])));
+        i += 3;
+    }
+    return text::utf8ToWideStrict(bytes);
+}
 
 std::optional<std::wstring> safeRelativePath(std::wstring_view rest) {
     if (rest.empty())
@@ -87,11 +135,12 @@ std::optional<std::wstring> safeRelativePath(std::wstring_view rest) {
 
 std::optional<std::wstring> localPathForUrl(std::wstring_view url,
                                             std::wstring_view workingFolder) {
-    if (url.substr(0, kWorkingFolderUrlPrefix.size()) != kWorkingFolderUrlPrefix)
-        return std::wstring(url);
-    if (workingFolder.empty())
+    if (workingFolder.empty() || !isWorkingFolderUrl(url) ||
+        url.size() <= kWorkingFolderUrlPrefix.size() ||
+        (url[kWorkingFolderUrlPrefix.size() - 1] != L'/'))
         return std::nullopt;
-    auto relative = safeRelativePath(url.substr(kWorkingFolderUrlPrefix.size()));
+    const auto decoded = decodeUrlPath(url.substr(kWorkingFolderUrlPrefix.size()));
+    const auto relative = decoded ? safeRelativePath(*decoded) : std::nullopt;
     if (!relative)
         return std::nullopt;
     std::wstring path(workingFolder);

@@ -16,8 +16,14 @@ class ResourceTable {
     ResourceHandlerId addHandler(ResourceHandler handler, void* context);
     void removeHandler(ResourceHandlerId id);
 
-    // The content for a URL, or nothing when no handler has it.
-    std::optional<std::vector<std::uint8_t>> serve(const std::wstring& url);
+    // What a request gets: content, "not found" (a URL a handler claims
+    // that names nothing it holds), or the network's (no handler claims it;
+    // the system's protocol answers).
+    struct Answer {
+        enum class Kind { Content, NotFound, Network } kind = Kind::Network;
+        std::vector<std::uint8_t> content;
+    };
+    Answer serve(const std::wstring& url);
 
   private:
     struct Handler {

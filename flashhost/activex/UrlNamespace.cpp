@@ -18,7 +18,8 @@ constexpr wchar_t kScheme[] = L"http";
 constexpr CLSID kHandlerClass = {
     0x2B7F4C1E, 0x9A3D, 0x4E8B, {0xB6, 0xF0, 0x1C, 0x5D, 0x7A, 0x9E, 0x3F, 0x24}};
 
-// One request: served from the table, or passed through to the system's protocol.
+// One request: served from the table, answered as not found, or passed
+// through to the system's protocol.
 class Protocol final
     : public win::ComObject<Protocol,
                             win::Answer<IInternetProtocol, IID_IUnknown, IID_IInternetProtocolRoot,
@@ -30,19 +31,23 @@ class Protocol final
                        DWORD flags, HANDLE_PTR reserved) override {
         if (!url || !sink)
             return E_INVALIDARG;
-        std::optional<std::vector<std::uint8_t>> data;
+        ResourceTable::Answer answer;
         try {
-            data = table_->serve(url);
+            answer = table_->serve(url);
         } catch (...) {
-            data.reset();
+            answer.kind = ResourceTable::Answer::Kind::NotFound;
         }
-        if (!data) {
+        if (answer.kind == ResourceTable::Answer::Kind::NotFound)
+            return INET_E_RESOURCE_NOT_FOUND;
+        if (answer.kind == ResourceTable::Answer::Kind::Network) {
+            // Handed on untouched: the system's protocol may fetch it, the
+            // disk never serves it.
             if (FAILED(CoCreateInstance(CLSID_HttpProtocol, nullptr, CLSCTX_INPROC_SERVER,
                                         IID_IInternetProtocol, inner_.putVoid())))
                 return INET_E_RESOURCE_NOT_FOUND;
             return inner_->Start(url, sink, bindInfo, flags, reserved);
         }
-        data_ = std::move(*data);
+        data_ = std::move(answer.content);
         const ULONG size = ULONG(data_.size());
         sink->ReportData(BSCF_FIRSTDATANOTIFICATION | BSCF_LASTDATANOTIFICATION |
                              BSCF_DATAFULLYAVAILABLE,

@@ -1,3 +1,5 @@
+#include "common/text/Utf.h"
+#include "flashhost/activex/ResourceTable.h"
 #include "flashhost/standin/StandInPlayer.h"
 #include "resources/ResourceIds.h"
 #include "tests/flashhost/PlayerFixture.h"
@@ -86,7 +88,7 @@ HRESULT serveFolder(void* context, const wchar_t* url, IStream** stream) {
     std::wstring prefix = L"http://lyr/";
     std::wstring u = url;
     if (u.compare(0, prefix.size(), prefix) != 0)
-        return E_FAIL;
+        return INET_E_USE_DEFAULT_PROTOCOLHANDLER;
     std::wstring path = folder->path + L"\\" + u.substr(prefix.size());
     HRESULT hr = SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, 0, FALSE,
                                         nullptr, stream);
@@ -100,7 +102,7 @@ HRESULT serveFolder(void* context, const wchar_t* url, IStream** stream) {
 
 HRESULT refuseAll(void* context, const wchar_t*, IStream**) {
     ++*static_cast<int*>(context);
-    return E_FAIL;
+    return INET_E_USE_DEFAULT_PROTOCOLHANDLER;
 }
 
 TEST(StandInKitTest, ResourceHandlersServeTheMoviesRequests) {
@@ -158,6 +160,45 @@ TEST(StandInKitTest, ResourceHandlersServeTheMoviesRequests) {
 
     DeleteFileW((folder.path + L"\\data.txt").c_str());
     DeleteFileW((folder.path + L"\\local.txt").c_str());
+    RemoveDirectoryW(folder.path.c_str());
+}
+
+// Which requests get content, a local "not found", or go to the network:
+// only URLs that no handler claims.
+TEST(ResourceTableTest, OwnHostsAnswerLocallyAndOnlyOthersGoOut) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    Folder folder{std::wstring(temp) + L"lyr-table-" + std::to_wstring(GetCurrentProcessId()), {}};
+    CreateDirectoryW(folder.path.c_str(), nullptr);
+    const std::wstring file = folder.path + L"\\data.txt";
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD done = 0;
+    WriteFile(h, "hello", 5, &done, nullptr);
+    CloseHandle(h);
+
+    ResourceTable table;
+    int refusals = 0;
+    table.addHandler(refuseAll, &refusals);
+    table.addHandler(serveFolder, &folder);
+
+    using Kind = ResourceTable::Answer::Kind;
+    const struct {
+        std::wstring url;
+        Kind kind;
+        std::size_t size;
+    } cases[] = {
+        {L"http://lyr/data.txt", Kind::Content, 5},
+        {L"http://lyr/missing.txt", Kind::NotFound, 0},
+        {L"http://lyrx/a", Kind::Network, 0},
+        {L"http://any.host/news.xml?q=/../../../../data.txt", Kind::Network, 0},
+    };
+    for (const auto& c : cases) {
+        const auto answer = table.serve(c.url);
+        EXPECT_EQ(answer.kind, c.kind) << text::wideToUtf8(c.url);
+        EXPECT_EQ(answer.content.size(), c.size) << text::wideToUtf8(c.url);
+    }
+    EXPECT_EQ(refusals, 4) << "every handler is asked until one claims the URL";
+    DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.path.c_str());
 }
 

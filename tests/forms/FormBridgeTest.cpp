@@ -256,21 +256,42 @@ TEST_F(FormsTest, WorkingFolderUrlsServeInsideFilesOnly) {
         L"../" + outside.path().wstring().substr(outside.path().wstring().find_last_of(L'\\') + 1) +
         L"/secret.txt";
 
+    // A foreign URL whose query climbs to that file when read as a path:
+    // up to the root from wherever the process runs, then down to the file.
+    std::string down = text::wideToUtf8(outside.pathOf(L"secret.txt"));
+    down = down.substr(down.find('\\') + 1);
+    std::replace(down.begin(), down.end(), '\\', '/');
+    std::string climb;
+    for (int i = 0; i < 40; ++i)
+        climb += "../";
+    const std::string foreign = "http://127.0.0.1:9/news.xml?q=/" + climb + down;
+    // Names the URL layer writes with escapes.
+    folders.file(L"my file.txt", "spaced");
+    folders.file(L"\u00e9t\u00e9.txt", "summer");
+
     Form& form = makeForm(
         0, formDefinition(scriptedMovie(
                10, {ScriptAction::fetch(1, "http://workdir/data.txt"),
                     ScriptAction::fetch(1, "http://workdir/sub/deep.txt"),
                     ScriptAction::fetch(1, "http://workdir/" + text::wideToUtf8(toOutside)),
-                    ScriptAction::fetch(1, "http://workdir/missing.txt")})));
+                    ScriptAction::fetch(1, "http://workdir/missing.txt"),
+                    ScriptAction::fetch(1, foreign),
+                    ScriptAction::fetch(1, "http://workdir/my file.txt?v=2"),
+                    ScriptAction::fetch(1, "http://workdir/%C3%A9t%C3%A9.txt#top"),
+                    ScriptAction::fetch(1, "http://workdir/\xC3\xA9t\xC3\xA9.txt")})));
     ASSERT_TRUE(created);
     transcript.clear();
     step(form);
     const auto resources = transcript.events(L"resource");
-    ASSERT_EQ(resources.size(), 4u);
+    ASSERT_EQ(resources.size(), 8u);
     EXPECT_PRED2(startsWith, resources[0], L"http://workdir/data.txt | ok | 7 | ");
     EXPECT_PRED2(startsWith, resources[1], L"http://workdir/sub/deep.txt | ok | 6 | ");
     EXPECT_EQ(resources[2], L"http://workdir/" + toOutside + L" | fail");
     EXPECT_EQ(resources[3], L"http://workdir/missing.txt | fail");
+    EXPECT_EQ(resources[4], text::utf8ToWide(foreign) + L" | fail") << "a local file was served";
+    EXPECT_PRED2(startsWith, resources[5], L"http://workdir/my file.txt?v=2 | ok | 6 | ");
+    EXPECT_PRED2(startsWith, resources[6], L"http://workdir/%C3%A9t%C3%A9.txt#top | ok | 6 | ");
+    EXPECT_PRED2(startsWith, resources[7], L"http://workdir/\u00e9t\u00e9.txt | ok | 6 | ");
 }
 
 std::string readStream(IStream* stream) {
@@ -296,10 +317,14 @@ TEST_F(FormsTest, ResourceHandlerStreamsWholeFilesFromTheStart) {
     } cases[] = {
         {L"http://workdir/big.bin", S_OK, big},
         {L"http://workdir/empty.bin", S_OK, ""},
-        {folders.pathOf(L"big.bin"), S_OK, big}, // other URLs are paths as they are
-        {L"http://workdir/../big.bin", E_FAIL, ""},
-        {L"http://workdir/" + folders.pathOf(L"big.bin"), E_FAIL, ""},
-        {L"http://workdir/nothere.bin", E_FAIL, ""},
+        {L"http://workdir/big.bin?v=1", S_OK, big},
+        {L"http://workdir/../big.bin", INET_E_RESOURCE_NOT_FOUND, ""},
+        {L"http://workdir/" + folders.pathOf(L"big.bin"), INET_E_RESOURCE_NOT_FOUND, ""},
+        {L"http://workdir/nothere.bin", INET_E_RESOURCE_NOT_FOUND, ""},
+        // Not ours: a local path, and a foreign URL that folds onto the file.
+        {folders.pathOf(L"big.bin"), INET_E_USE_DEFAULT_PROTOCOLHANDLER, ""},
+        {L"http://other/x?/../../../../" + folders.pathOf(L"big.bin").substr(3),
+         INET_E_USE_DEFAULT_PROTOCOLHANDLER, ""},
     };
     for (const Case& c : cases) {
         win::UniqueCom<IStream> stream;

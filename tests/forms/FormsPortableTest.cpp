@@ -118,7 +118,8 @@ TEST(ResourcePath, WorkingFolderRequestsStayInside) {
         {L"http://workdir/COM1.log", std::nullopt},
         {L"http://workdir/lpt9", std::nullopt},
         {L"http://workdir/a*.txt", std::nullopt},
-        {L"http://workdir/a?.txt", std::nullopt},
+        {L"http://workdir/a?.txt", L"C:\\game\\a"}, // a query
+        {L"http://workdir/a%3F.txt", std::nullopt},
         {L"http://workdir/a\x01.txt", std::nullopt},
         {L"http://workdir/console.txt", L"C:\\game\\console.txt"},
         {L"http://workdir/com10", L"C:\\game\\com10"},
@@ -127,12 +128,61 @@ TEST(ResourcePath, WorkingFolderRequestsStayInside) {
         EXPECT_EQ(localPathForUrl(c.url, L"C:\\game"), c.expected) << std::wstring(c.url);
 }
 
-TEST(ResourcePath, PrefixIsExactAndOtherUrlsPassAsTheyAre) {
+// Only the working-folder pseudo-host names local files: any other URL is
+// the network's, however its text would fold as a path.
+TEST(ResourcePath, OnlyTheWorkingFolderHostNamesLocalFiles) {
     EXPECT_EQ(localPathForUrl(L"http://workdir/a", L"C:\\"), L"C:\\a");
-    EXPECT_EQ(localPathForUrl(L"HTTP://WORKDIR/a", L"C:\\game"), L"HTTP://WORKDIR/a");
-    EXPECT_EQ(localPathForUrl(L"http://workdira", L"C:\\game"), L"http://workdira");
-    EXPECT_EQ(localPathForUrl(L"data\\x.xml", L"C:\\game"), L"data\\x.xml");
+    EXPECT_EQ(localPathForUrl(L"HTTP://WorkDir/a", L"C:\\game"), L"C:\\game\\a");
     EXPECT_FALSE(localPathForUrl(L"http://workdir/a", L""));
+    for (std::wstring_view url : {
+             L"http://any.host/news.xml?q=/../../../../Users/name/secret.txt",
+             L"http://127.0.0.1:9/x?/../../../../etc/passwd",
+             L"http://workdira/b",
+             L"http://workdir.example.com/b",
+             L"https://workdir/a",
+             L"file:///C:/secret.txt",
+             L"C:\\secret.txt",
+             L"data\\x.xml",
+             L"..\\..\\secret.txt",
+             L"http://workdir:80/a",
+             L"http://workdir",
+         }) {
+        EXPECT_FALSE(localPathForUrl(url, L"C:\\game")) << std::wstring(url);
+    }
+    for (std::wstring_view url : {L"http://workdir/a", L"http://WORKDIR", L"http://workdir?x",
+                                  L"http://workdir#x", L"http://workdir:80/a"})
+        EXPECT_TRUE(isWorkingFolderUrl(url)) << std::wstring(url);
+    for (std::wstring_view url : {L"http://workdira/", L"http://lyrmemory/a", L"workdir/a"})
+        EXPECT_FALSE(isWorkingFolderUrl(url)) << std::wstring(url);
+}
+
+// URLs as the URL layer writes them: percent-encoded, with a query or a
+// fragment; the checks judge the decoded path.
+TEST(ResourcePath, UrlsAreDecodedBeforeTheyAreJudged) {
+    struct Case {
+        std::wstring_view url;
+        std::optional<std::wstring> expected;
+    } cases[] = {
+        {L"http://workdir/my%20file.txt", L"C:\\game\\my file.txt"},
+        {L"http://workdir/data.xml?v=2", L"C:\\game\\data.xml"},
+        {L"http://workdir/data.xml#top", L"C:\\game\\data.xml"},
+        {L"http://workdir/data.xml?q=/../../x#f", L"C:\\game\\data.xml"},
+        {L"http://workdir/%C3%A9t%C3%A9.txt", L"C:\\game\\\u00e9t\u00e9.txt"},
+        {L"http://workdir/\u00e9t\u00e9.txt", L"C:\\game\\\u00e9t\u00e9.txt"},
+        {L"http://workdir/sub%2Fa.txt", L"C:\\game\\sub\\a.txt"},
+        {L"http://workdir/%2e%2e/secret.txt", std::nullopt},
+        {L"http://workdir/%2E%2E%5Csecret.txt", std::nullopt},
+        {L"http://workdir/a%5c..%5c..%5csecret.txt", std::nullopt},
+        {L"http://workdir/a%3A%3Astream", std::nullopt},
+        {L"http://workdir/a%00.txt", std::nullopt},
+        {L"http://workdir/a%2", std::nullopt},
+        {L"http://workdir/a%zz.txt", std::nullopt},
+        {L"http://workdir/%C3.txt", std::nullopt}, // not UTF-8
+        {L"http://workdir/?v=2", std::nullopt},
+        {L"http://workdir/con%2Etxt", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(localPathForUrl(c.url, L"C:\\game"), c.expected) << std::wstring(c.url);
 }
 
 } // namespace
