@@ -1,6 +1,5 @@
 #include "app/ExtensionFiles.h"
 
-#include "common/SystemHelper.h"
 #include "common/win/CodeFile.h"
 #include "common/win/UniqueHandle.h"
 
@@ -28,9 +27,6 @@ class LibraryFile final : public ExtensionFile {
 
 class SystemExtensionFiles final : public ExtensionFiles {
   public:
-    std::optional<std::vector<std::wstring>> find(const std::wstring& pattern) override {
-        return SystemHelper::instance().findFiles(pattern);
-    }
     std::unique_ptr<ExtensionFile> load(const std::wstring& path) override {
         win::UniqueHmodule module(win::loadCodeFile(path));
         if (!module)

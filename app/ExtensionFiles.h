@@ -1,5 +1,5 @@
-// Extension files on Windows: found with the system helper's file search and
-// loaded by full path.
+// Extension files on Windows, loaded by full path; their own dependencies are
+// looked for beside them and in the system folder only.
 #pragma once
 
 #include "bridge/BridgePlatform.h"

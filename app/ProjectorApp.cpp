@@ -79,6 +79,11 @@ bool ProjectorApp::init(HINSTANCE instance, HWND screensaverWindow) {
         !screensaver_.begin(instance_, settings_.title, screensaverWindow_)) {
         return true; // the settings box was shown, or the preview has no window
     }
+    const auto options = readExecutableOptions();
+    if (!options) {
+        return false;
+    }
+    options_ = *options;
     registerFormClass();
     if (!startPlayerKit()) {
         return false;
@@ -122,20 +127,45 @@ bool ProjectorApp::loadSettings() {
     return payload::loadPayload(side + kSideFileName, settings_);
 }
 
-// Code is loaded from the workspace (the project's own extensions) and, when
-// that does not load completely, from the executable's folder (extensions an
-// author keeps beside the projector), never from the current folder: a
-// projector started from a folder others can write to would run their code.
+// Extension code comes only from files the author named: the payload's own
+// modules, as written into the workspace, then the files beside the
+// executable that the executable's options list. Nothing is loaded for its
+// file extension: a projector started from a downloads folder or a shared
+// drive would otherwise run whatever ".lyd" someone put beside it.
 void ProjectorApp::loadExtensions() {
-    auto& registry = RuntimeRegistry::instance();
-    if (registry.loadExtensionsFrom(workspace_)) {
-        return;
+    std::vector<std::wstring> paths;
+    for (const std::wstring& name : extensionFiles_) {
+        paths.push_back(workspace_ + L"\\" + name);
     }
+    const std::wstring folder = executableFolder();
+    for (const std::wstring& name : options_.extensionsBeside) {
+        if (!folder.empty() && payload::isPlainFileName(name)) {
+            paths.push_back(folder + L"\\" + name);
+        }
+    }
+    RuntimeRegistry::instance().loadExtensionFiles(paths);
+}
+
+// The options lyrpack wrote into this executable; the defaults when it
+// carries none (a test program), nothing when they are damaged.
+std::optional<payload::ExecutableOptions> ProjectorApp::readExecutableOptions() const {
+    HRSRC info = FindResourceW(instance_, MAKEINTRESOURCEW(IDR_EXECUTABLE_OPTIONS), RT_RCDATA);
+    if (!info) {
+        return payload::ExecutableOptions{};
+    }
+    HGLOBAL loaded = LoadResource(instance_, info);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) {
+        return std::nullopt;
+    }
+    return payload::readExecutableOptions(
+        std::string_view(static_cast<const char*>(data), SizeofResource(instance_, info)));
+}
+
+std::wstring ProjectorApp::executableFolder() const {
     const std::wstring executable = executablePath();
     const size_t slash = executable.find_last_of(L'\\');
-    if (slash != std::wstring::npos) {
-        registry.loadExtensionsFrom(executable.substr(0, slash));
-    }
+    return slash == std::wstring::npos ? std::wstring() : executable.substr(0, slash);
 }
 
 void ProjectorApp::registerFormClass() {
@@ -146,11 +176,12 @@ void ProjectorApp::registerFormClass() {
 }
 
 bool ProjectorApp::startPlayerKit() {
-    std::wstring folder = executablePath();
-    folder.resize(folder.find_last_of(L'\\') == std::wstring::npos ? 0
-                                                                   : folder.find_last_of(L'\\'));
     std::wstring report;
-    kit_ = flash::createPlayerKit(instance_, folder, report);
+    kit_ = flash::createPlayerKit(instance_, executableFolder(),
+                                  options_.player == payload::PlayerSource::RegisteredOnly
+                                      ? flash::ControlSources::RegisteredOnly
+                                      : flash::ControlSources::FileThenRegistered,
+                                  report);
     if (!kit_) {
         MessageBoxW(nullptr, report.c_str(), settings_.title.c_str(), MB_OK | MB_ICONERROR);
         return false;

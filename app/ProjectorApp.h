@@ -13,6 +13,7 @@
 #include "modules/kiosk/KioskLibrary.h"
 #include "modules/BuiltInModules.h"
 #include "modules/screensaver/ScreensaverSession.h"
+#include "payload/ExecutableOptions.h"
 #include "payload/ProjectSettings.h"
 
 #include <windows.h>
@@ -113,6 +114,8 @@ class ProjectorApp final : public forms::FormsApp {
 
     bool loadSettings();
     void loadExtensions();
+    std::optional<payload::ExecutableOptions> readExecutableOptions() const;
+    std::wstring executableFolder() const;
     void registerFormClass();
     bool startPlayerKit();
     bool createSettingsForms();
@@ -142,6 +145,7 @@ class ProjectorApp final : public forms::FormsApp {
     std::wstring applicationTextA_ = L"normal";
     std::wstring applicationTextB_ = L"normal";
     payload::ProjectSettings settings_;
+    payload::ExecutableOptions options_;
     std::vector<std::wstring> extensionFiles_;
     modules::KioskLibrary kioskLibrary_;
     win::UniqueCom<ISpVoice> voice_;

@@ -61,10 +61,6 @@ class ExtensionFile {
 class ExtensionFiles {
   public:
     virtual ~ExtensionFiles() = default;
-    // Names of the files (not directories) matching the pattern, in the
-    // order the system lists them; nothing when nothing matches or the
-    // folder does not exist.
-    virtual std::optional<std::vector<std::wstring>> find(const std::wstring& pattern) = 0;
     // Loads the file by its full path; null when it does not load.
     virtual std::unique_ptr<ExtensionFile> load(const std::wstring& path) = 0;
 };
@@ -92,9 +88,6 @@ class NullProcessInfo final : public ProcessInfo {
 
 class NullExtensionFiles final : public ExtensionFiles {
   public:
-    std::optional<std::vector<std::wstring>> find(const std::wstring&) override {
-        return std::nullopt;
-    }
     std::unique_ptr<ExtensionFile> load(const std::wstring&) override { return nullptr; }
 };
 

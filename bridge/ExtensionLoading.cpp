@@ -52,12 +52,11 @@ class LoadedExtension final : public ExtensionLibrary {
 
 } // namespace
 
-bool RuntimeRegistry::loadExtensionsFrom(const std::wstring& folder) {
-    const auto names = extensionFiles_->find(folder + L"\\*.lyd");
-    if (!names || names->empty())
+bool RuntimeRegistry::loadExtensionFiles(const std::vector<std::wstring>& paths) {
+    if (paths.empty())
         return false;
-    for (const std::wstring& name : *names) {
-        if (!loadExtension(folder + L"\\" + name))
+    for (const std::wstring& path : paths) {
+        if (!loadExtension(path))
             return false;
     }
     return startPolling();

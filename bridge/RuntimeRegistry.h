@@ -62,11 +62,12 @@ class RuntimeRegistry {
     void addExtensionLibrary(std::unique_ptr<ExtensionLibrary> library);
     std::size_t extensionLibraryCount() const { return libraries_.size(); }
 
-    // Loads every "*.lyd" file of the folder, in the order the system lists
-    // them, then starts the poll thread. False when the folder holds none
-    // (no thread), or at the first file that fails: the files before it stay
-    // loaded and registered, and no thread is started.
-    bool loadExtensionsFrom(const std::wstring& folder);
+    // Loads the files named by their full paths, in this order, then starts
+    // the poll thread. False for an empty list (no thread), or at the first
+    // file that fails: the files before it stay loaded and registered, and
+    // no thread is started. Only files named here are loaded: nothing is
+    // looked for by its file extension.
+    bool loadExtensionFiles(const std::vector<std::wstring>& paths);
     // Loads one file, initialises every instance it supplies, then registers
     // them under their names. On any failure nothing of the file is kept.
     bool loadExtension(const std::wstring& path);

@@ -10,6 +10,9 @@
 #define IDD_PASSWORD 150
 #define IDC_PASSWORD_EDIT 1000
 
+/* The executable's own options (payload/ExecutableOptions.h), RCDATA. */
+#define IDR_EXECUTABLE_OPTIONS 141
+
 /* Resources of type "BIN". */
 #define IDR_BIN_BRIDGE 137 /* the bridge movie for movies of version 8 and older */
 #define IDR_BIN_KIOSK 140  /* the kiosk locking library */

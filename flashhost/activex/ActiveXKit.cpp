@@ -96,20 +96,29 @@ std::unique_ptr<FlashKit> createActiveXKit(HINSTANCE instance, PlayerControl con
 }
 
 std::unique_ptr<FlashKit> createPlayerKit(HINSTANCE instance, const std::wstring& folder,
-                                          std::wstring& report) {
+                                          ControlSources sources, std::wstring& report) {
     std::wstring file = folder;
     if (!file.empty() && file.back() != L'\\')
         file += L'\\';
     file += kControlFileName;
 
     std::wstring fileWhy, registeredWhy;
-    if (auto control = loadControlFile(file, fileWhy)) {
-        if (auto kit = createActiveXKit(instance, std::move(*control), fileWhy))
-            return kit;
+    if (sources == ControlSources::FileThenRegistered) {
+        if (auto control = loadControlFile(file, fileWhy)) {
+            if (auto kit = createActiveXKit(instance, std::move(*control), fileWhy))
+                return kit;
+        }
     }
     if (auto control = registeredControl(registeredWhy)) {
         if (auto kit = createActiveXKit(instance, std::move(*control), registeredWhy))
             return kit;
+    }
+    if (sources == ControlSources::RegisteredOnly) {
+        report = L"No player control could be started.\n\nLooked for:\n- the player control "
+                 L"registered on this computer: " +
+                 registeredWhy +
+                 L"\n\nThis program uses only the installed player control: install it.";
+        return nullptr;
     }
     report = L"No player control could be started.\n\nLooked for:\n- " + file + L": " + fileWhy +
              L"\n- the player control registered on this computer: " + registeredWhy +

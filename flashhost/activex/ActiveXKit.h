@@ -4,7 +4,8 @@
 // handler, and makes player windows (AxPlayer).
 //
 //   std::wstring report;
-//   auto kit = lyr::flash::createPlayerKit(instance, exeFolder, report);
+//   auto kit = lyr::flash::createPlayerKit(instance, exeFolder,
+//                                          ControlSources::FileThenRegistered, report);
 //   if (!kit) { show report; return -1; }
 //   auto player = kit->createPlayer({.parent = form, .rect = client});
 #pragma once
@@ -22,11 +23,15 @@ namespace lyr::flash {
 std::unique_ptr<FlashKit> createActiveXKit(HINSTANCE instance, PlayerControl control,
                                            std::wstring& why);
 
-// The first control source that works: the file kControlFileName in
-// `folder`, then the registered control. Without one: null, and `report`
+enum class ControlSources {
+    FileThenRegistered, // the file kControlFileName in the folder, then the registered control
+    RegisteredOnly,     // the registered control; no file is looked at
+};
+
+// The first control source that works. Without one: null, and `report`
 // holds the message for the user, naming where it looked and what failed.
 std::unique_ptr<FlashKit> createPlayerKit(HINSTANCE instance, const std::wstring& folder,
-                                          std::wstring& report);
+                                          ControlSources sources, std::wstring& report);
 
 // The control hosted in a player window of the kit (a new reference), or
 // null for other windows.

@@ -254,6 +254,35 @@ TEST_F(StartupTest, RegisteredControlServesWhenNoFileIsShipped) {
     EXPECT_NE(lines.find("1\tdestroy\n"), std::string::npos) << lines;
 }
 
+// A projector pinned to the registered control never loads the control file
+// beside it, even one that would work: without the registered control it
+// says so and fails; with it, it runs.
+TEST_F(StartupTest, PinnedToTheRegisteredControlTheFileBesideIsNeverLoaded) {
+    payload::ExecutableOptions options;
+    options.player = payload::PlayerSource::RegisteredOnly;
+    const auto settings = emptyProject();
+    writeProjector(dir / L"app.exe", settings, options);
+    ASSERT_TRUE(fs::exists(dir / flash::kControlFileName));
+    {
+        ChildProcess child(dir / L"app.exe", dir.path(), temp.path());
+        ASSERT_TRUE(child.started());
+        HWND box = waitForWindow(child.id(), L"#32770", settings.title, 30s);
+        ASSERT_NE(box, nullptr) << "no message: the control file beside it was loaded";
+        const std::wstring text = messageBoxText(box);
+        EXPECT_EQ(text.rfind(L"No player control", 0), 0u) << text::wideToUtf8(text);
+        EXPECT_EQ(text.find(flash::kControlFileName), std::wstring::npos) << text::wideToUtf8(text);
+        EXPECT_NE(text.find(L"registered on this computer: not registered"), std::wstring::npos)
+            << text::wideToUtf8(text);
+        ASSERT_TRUE(pressButton(box, IDOK));
+        EXPECT_EQ(child.waitForExit(kRunTimeout), kExitFailure);
+    }
+    MachineRegistration registration(standInControlFile());
+    ASSERT_TRUE(registration.created());
+    ChildProcess child(dir / L"app.exe", dir.path(), temp.path());
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.waitForExit(kRunTimeout), 0u);
+}
+
 struct PasswordCase {
     const char* name;
     std::wstring typed;

@@ -1,12 +1,14 @@
 // Extension files loaded into a registry under Wine: the small libraries of
-// TestExtension.cpp copied into a scratch folder under the names a case gives.
+// TestExtension.cpp copied into a scratch folder under the names a case
+// gives, loaded by the full paths of a list.
 #include "app/ExtensionFiles.h"
 #include "bridge/RuntimeRegistry.h"
-#include "common/SystemHelper.h"
 #include "payload/ProjectSettings.h"
 #include "sdk/RuntimeModule.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/TempDir.h"
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -50,17 +52,17 @@ class ExtensionLoading : public ::testing::Test {
     RuntimeRegistry registry;
 };
 
-struct FolderCase {
+struct ListCase {
     const char* name;
-    // (library, file name) in the folder.
+    // (library, file name) in the folder, all of them listed.
     std::vector<std::pair<std::wstring, std::wstring>> files;
     bool loads;
     std::vector<std::wstring> modules;
     std::size_t libraries;
 };
 
-TEST_F(ExtensionLoading, AFolderLoadsCompletelyOrReportsFailure) {
-    const FolderCase cases[] = {
+TEST_F(ExtensionLoading, AListLoadsCompletelyOrReportsFailure) {
+    const ListCase cases[] = {
         {"no extension files", {}, false, {}, 0},
         {"two instances",
          {{L"ext_two", L"0.lyd"}},
@@ -78,19 +80,21 @@ TEST_F(ExtensionLoading, AFolderLoadsCompletelyOrReportsFailure) {
         {"no exports", {{L"ext_no_exports", L"0.lyd"}}, false, {}, 0},
         {"not a library", {{L"", L"0.lyd"}}, false, {}, 0},
     };
-    for (const FolderCase& c : cases) {
+    for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir scratch;
         RuntimeRegistry local;
         local.setExtensionFiles(app::makeExtensionFiles());
+        std::vector<std::wstring> paths;
         for (const auto& [library, fileName] : c.files) {
             if (library.empty())
                 scratch.file(fileName, "MZ but nothing more");
             else
                 ASSERT_TRUE(CopyFileW(builtExtension(library).c_str(),
                                       scratch.pathOf(fileName).c_str(), FALSE));
+            paths.push_back(scratch.pathOf(fileName));
         }
-        EXPECT_EQ(local.loadExtensionsFrom(scratch.path().wstring()), c.loads);
+        EXPECT_EQ(local.loadExtensionFiles(paths), c.loads);
         EXPECT_EQ(local.moduleNames(), c.modules);
         EXPECT_EQ(local.extensionLibraryCount(), c.libraries);
         EXPECT_EQ(local.pollThreadRunning(), c.loads) << "a poll thread only after a complete load";
@@ -103,50 +107,61 @@ TEST_F(ExtensionLoading, AFolderLoadsCompletelyOrReportsFailure) {
     }
 }
 
-TEST_F(ExtensionLoading, AMissingFolderLoadsNothing) {
-    EXPECT_FALSE(registry.loadExtensionsFrom(folder.pathOf(L"absent")));
+TEST_F(ExtensionLoading, AMissingFileOrADirectoryFailsTheList) {
+    folder.dir(L"0.lyd");
+    EXPECT_FALSE(registry.loadExtensionFiles({folder.pathOf(L"absent.lyd")}));
+    EXPECT_FALSE(registry.loadExtensionFiles({folder.pathOf(L"0.lyd")}));
     EXPECT_FALSE(registry.pollThreadRunning());
+    EXPECT_EQ(registry.extensionLibraryCount(), 0u);
 }
 
-TEST_F(ExtensionLoading, TheFirstLoadedOfTwoSameNamedModulesWins) {
+// Nothing is loaded for its file extension: a planted file beside the named
+// ones stays unloaded.
+TEST_F(ExtensionLoading, OnlyTheListedFilesLoad) {
+    place(L"ext_two", L"0.lyd");
+    place(L"ext_same", L"planted.lyd");
+    place(L"ext_zero", L"planted.dll");
+    ASSERT_TRUE(registry.loadExtensionFiles({folder.pathOf(L"0.lyd")}));
+    EXPECT_EQ(registry.extensionLibraryCount(), 1u);
+    EXPECT_TRUE(loaded(L"0.lyd"));
+    EXPECT_FALSE(loaded(L"planted.lyd"));
+    EXPECT_FALSE(loaded(L"planted.dll"));
+}
+
+TEST_F(ExtensionLoading, TheFirstListedOfTwoSameNamedModulesWins) {
     place(L"ext_two", L"a.lyd");
     place(L"ext_same", L"b.lyd");
-    ASSERT_TRUE(registry.loadExtensionsFrom(folder.path().wstring()));
-    // The system's listing decides the order, not the names.
-    const auto listed = SystemHelper::instance().findFiles(folder.pathOf(L"*.lyd"));
-    ASSERT_TRUE(listed.has_value());
-    ASSERT_EQ(listed->size(), 2u);
-    const std::wstring first = listed->front() == L"a.lyd" ? L"ext_two" : L"ext_same";
-    EXPECT_EQ(call(L"lyr.Extensions.Test0.tag"), first);
-    EXPECT_EQ(registry.extensionLibraryCount(), 2u);
-    // The other instance was initialised too, and stays loaded unreached.
-    EXPECT_EQ(call(L"lyr.Extensions.Test0.inits"), L"1");
-    EXPECT_TRUE(loaded(L"a.lyd") && loaded(L"b.lyd"));
-}
-
-TEST_F(ExtensionLoading, ADirectoryNamedLikeAnExtensionIsSkipped) {
-    folder.dir(L"0.lyd");
-    place(L"ext_two", L"1.lyd");
-    folder.file(L"readme.txt");
-    EXPECT_TRUE(registry.loadExtensionsFrom(folder.path().wstring()));
-    EXPECT_EQ(registry.extensionLibraryCount(), 1u);
+    for (bool twoFirst : {true, false}) {
+        SCOPED_TRACE(twoFirst ? "a, b" : "b, a");
+        RuntimeRegistry local;
+        local.setExtensionFiles(app::makeExtensionFiles());
+        local.addForm(0, &form);
+        std::vector<std::wstring> paths = {folder.pathOf(L"a.lyd"), folder.pathOf(L"b.lyd")};
+        if (!twoFirst)
+            std::swap(paths[0], paths[1]);
+        ASSERT_TRUE(local.loadExtensionFiles(paths));
+        EXPECT_EQ(local.dispatchCommand(L"lyr.Extensions.Test0.tag", L"0", L""),
+                  twoFirst ? L"ext_two" : L"ext_same");
+        EXPECT_EQ(local.extensionLibraryCount(), 2u);
+        // The other instance was initialised too, and stays loaded unreached.
+        EXPECT_EQ(local.dispatchCommand(L"lyr.Extensions.Test0.inits", L"0", L""), L"1");
+        EXPECT_TRUE(loaded(L"a.lyd") && loaded(L"b.lyd"));
+        local.shutdown();
+    }
 }
 
 TEST_F(ExtensionLoading, AFailureKeepsWhatLoadedBeforeIt) {
     place(L"ext_two", L"0.lyd");
     place(L"ext_minus_one", L"1.lyd");
-    const auto listed = SystemHelper::instance().findFiles(folder.pathOf(L"*.lyd"));
-    ASSERT_TRUE(listed.has_value());
-    const bool goodFirst = listed->front() == L"0.lyd";
-    EXPECT_FALSE(registry.loadExtensionsFrom(folder.path().wstring()));
+    EXPECT_FALSE(registry.loadExtensionFiles({folder.pathOf(L"0.lyd"), folder.pathOf(L"1.lyd")}));
     EXPECT_FALSE(registry.pollThreadRunning());
-    EXPECT_EQ(registry.extensionLibraryCount(), goodFirst ? 1u : 0u);
-    EXPECT_EQ(call(L"lyr.Extensions.Test1.tag"), goodFirst ? L"ext_two" : L"");
+    EXPECT_EQ(registry.extensionLibraryCount(), 1u);
+    EXPECT_EQ(call(L"lyr.Extensions.Test1.tag"), L"ext_two");
 }
 
 TEST_F(ExtensionLoading, ModulesKnowTheRegistryAndTickOnceEnabled) {
     place(L"ext_two", L"0.lyd");
-    ASSERT_TRUE(registry.loadExtensionsFrom(folder.path().wstring()));
+    ASSERT_TRUE(registry.loadExtensionFiles({folder.pathOf(L"0.lyd")}));
     EXPECT_EQ(registry.findModule(L"lyr.Extensions.Test1")->registry(), &registry);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(call(L"lyr.Extensions.Test1.ticks"), L"0") << "no tick before start-up finished";

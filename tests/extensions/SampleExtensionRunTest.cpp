@@ -1,6 +1,7 @@
 // The sample extension in packed projectors under Wine: carried in the
-// payload, kept beside the executable, or planted in the folder the
-// projector is started from (where no code is ever loaded from).
+// payload, or kept beside the executable and named by the executable's own
+// options; and files that nobody named, planted beside the executable or in
+// the folder the projector is started from, which are never loaded.
 #include "tests/support/ProcessHarness.h"
 
 #include "common/text/Utf.h"
@@ -68,25 +69,44 @@ payload::ProjectSettings project(bool carryTheSample, bool useTheSample) {
     return settings;
 }
 
+fs::path markerExtension() {
+    const std::string path = LYR_MARKER_EXTENSION;
+    return fs::path(L"Z:" + std::wstring(path.begin(), path.end())).make_preferred();
+}
+
+struct Placement {
+    bool sampleBeside = false;          // as sample.lyd beside the executable
+    bool sampleInWorkingFolder = false; // as planted.lyd in the folder it starts in
+    bool markerBeside = false;          // as evil.lyd beside the executable
+    std::optional<payload::ExecutableOptions> options{};
+};
+
 struct ProjectorRun {
     std::optional<DWORD> exitCode;
     std::vector<std::string> answers;
     std::vector<std::string> variables;
+    bool markerWritten = false; // evil.lyd was loaded
 };
 
-ProjectorRun runProjector(const payload::ProjectSettings& settings, bool sampleBesideIt,
-                          bool sampleInWorkingFolder) {
+ProjectorRun runProjector(const payload::ProjectSettings& settings, const Placement& placement) {
     TempDir dir, work, temp;
-    writeProjector(dir / L"run.exe", settings);
-    if (sampleBesideIt)
+    if (placement.options)
+        writeProjector(dir / L"run.exe", settings, *placement.options);
+    else
+        writeProjector(dir / L"run.exe", settings);
+    if (placement.sampleBeside)
         fs::copy_file(sampleExtension(), dir / L"sample.lyd");
-    if (sampleInWorkingFolder)
+    if (placement.sampleInWorkingFolder)
         fs::copy_file(sampleExtension(), work / L"planted.lyd");
+    if (placement.markerBeside)
+        fs::copy_file(markerExtension(), dir / L"evil.lyd");
     const fs::path transcript = temp / L"transcript.txt";
+    const fs::path marker = temp / L"evil-was-loaded.txt";
     ProjectorRun run;
     {
         ChildProcess child(dir / L"run.exe", work.path(), temp.path(),
-                           {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()}});
+                           {{L"LYR_PLAYER_TRANSCRIPT", transcript.wstring()},
+                            {L"LYR_TEST_LOAD_MARKER", marker.wstring()}});
         EXPECT_TRUE(child.started());
         run.exitCode = child.waitForExit(60s);
     }
@@ -95,6 +115,7 @@ ProjectorRun runProjector(const payload::ProjectSettings& settings, bool sampleB
         run.answers.push_back(text::wideToUtf8(text));
     for (const std::wstring& text : transcriptEvents(lines, L"setvariable", kMainFormPlayer))
         run.variables.push_back(text::wideToUtf8(text));
+    run.markerWritten = fs::exists(marker);
     return run;
 }
 
@@ -103,7 +124,7 @@ bool describesTheSample(const ProjectorRun& run) {
 }
 
 TEST(SampleExtension, PackedItAnswersAppearsInTheApiAndTicks) {
-    const ProjectorRun run = runProjector(project(true, true), false, false);
+    const ProjectorRun run = runProjector(project(true, true), {});
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.answers.size(), 5u);
     EXPECT_TRUE(describesTheSample(run)) << run.answers[0];
@@ -117,19 +138,52 @@ TEST(SampleExtension, PackedItAnswersAppearsInTheApiAndTicks) {
               run.variables.end());
 }
 
-TEST(SampleExtension, BesideTheExecutableItStillLoads) {
-    const ProjectorRun run = runProjector(project(false, true), true, false);
+TEST(SampleExtension, BesideTheExecutableAndNamedByItItLoads) {
+    payload::ExecutableOptions options;
+    options.extensionsBeside = {L"sample.lyd"};
+    const ProjectorRun run = runProjector(
+        project(false, true), {.sampleBeside = true, .markerBeside = true, .options = options});
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.answers.size(), 5u);
     EXPECT_TRUE(describesTheSample(run));
     EXPECT_EQ(run.answers[2], "<string>42</string>");
+    EXPECT_FALSE(run.markerWritten) << "a library beside it that it does not name was loaded";
 }
 
-TEST(SampleExtension, PlantedInTheWorkingFolderItIsNotLoaded) {
-    const ProjectorRun run = runProjector(project(false, false), false, true);
-    EXPECT_EQ(run.exitCode, 0u);
-    ASSERT_EQ(run.answers.size(), 1u);
-    EXPECT_FALSE(describesTheSample(run)) << run.answers[0];
+// Nothing is loaded for its file extension: neither an unnamed file beside
+// the executable nor one in the working folder, with or without extensions
+// of the project's own.
+TEST(SampleExtension, FilesNobodyNamedAreNotLoaded) {
+    const struct {
+        const char* name;
+        bool carry;
+        Placement placement;
+    } cases[] = {
+        {"unnamed beside the executable", false, {.sampleBeside = true}},
+        {"in the working folder", false, {.sampleInWorkingFolder = true}},
+        {"beside an executable whose options name none",
+         false,
+         {.markerBeside = true, .options = payload::ExecutableOptions{}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProjectorRun run = runProjector(project(c.carry, false), c.placement);
+        EXPECT_EQ(run.exitCode, 0u);
+        ASSERT_EQ(run.answers.size(), 1u);
+        EXPECT_FALSE(describesTheSample(run)) << run.answers[0];
+        EXPECT_FALSE(run.markerWritten);
+    }
+}
+
+// A projector without extensions, started from a folder where someone put
+// a library with the extension's file ending: its code never runs.
+TEST(SampleExtension, APlantedLibraryBesideAProjectorWithoutExtensionsNeverRuns) {
+    for (bool carry : {false, true}) {
+        SCOPED_TRACE(carry ? "with a packed extension" : "without extensions");
+        const ProjectorRun run = runProjector(project(carry, carry), {.markerBeside = true});
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_FALSE(run.markerWritten) << "the planted library was loaded";
+    }
 }
 
 } // namespace

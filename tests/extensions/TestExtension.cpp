@@ -5,11 +5,18 @@
 //   LYR_TEST_FAIL_INIT    the index whose init fails (-1: none)
 //   LYR_TEST_TAG          what the "tag" command answers
 //   LYR_TEST_NO_EXPORTS   exports nothing
+//   LYR_TEST_MARKER       when loaded, creates the file that the variable
+//                         LYR_TEST_LOAD_MARKER names (before any export is
+//                         called: what a planted file could do)
 // Instance i is named "lyr.Extensions.Test" + i and answers "tag", "ticks"
 // (ticks counted so far) and "inits".
 #include "sdk/ExtensionExports.h"
 #include "sdk/ModuleMethod.h"
 #include "sdk/RuntimeModule.h"
+
+#ifdef LYR_TEST_MARKER
+#include <windows.h>
+#endif
 
 #include <atomic>
 #include <functional>
@@ -67,5 +74,20 @@ LYR_EXTENSION_EXPORT lyr::RuntimeModule* GetPluginInstance(std::int32_t index) {
     if (index == LYR_TEST_NULL_INDEX)
         return nullptr;
     return index == 0 ? static_cast<lyr::RuntimeModule*>(&g_first) : &g_second;
+}
+#endif
+
+#ifdef LYR_TEST_MARKER
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason != DLL_PROCESS_ATTACH)
+        return TRUE;
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"LYR_TEST_LOAD_MARKER", path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        HANDLE marker = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (marker != INVALID_HANDLE_VALUE)
+            CloseHandle(marker);
+    }
+    return TRUE;
 }
 #endif

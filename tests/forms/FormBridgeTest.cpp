@@ -9,6 +9,7 @@
 #include "bridge/CommandWire.h"
 #include "flashhost/FlashNotifications.h"
 #include "forms/BridgeMovie.h"
+#include "common/win/UniqueHandle.h"
 #include "forms/ExternalResources.h"
 #include "forms/ResourcePath.h"
 #include "payload/WholeFile.h"
@@ -337,6 +338,26 @@ TEST_F(FormsTest, ResourceHandlerStreamsWholeFilesFromTheStart) {
             EXPECT_FALSE(stream);
         }
     }
+}
+
+// A file over the kit's limit is refused by its size, before any of it is
+// read; made by setting its end, it takes no disk here.
+TEST_F(FormsTest, ResourceHandlerRefusesAFileOverTheLimitByItsSize) {
+    const std::wstring path = folders.pathOf(L"huge.bin");
+    {
+        win::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER size{};
+        size.QuadPart = static_cast<LONGLONG>(flash::kMaxResourceSize) + 1;
+        ASSERT_TRUE(SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(file.get()));
+    }
+    win::UniqueCom<IStream> stream;
+    EXPECT_EQ(
+        openExternalResource(L"http://workdir/huge.bin", folders.path().wstring(), stream.put()),
+        INET_E_RESOURCE_NOT_FOUND);
+    EXPECT_FALSE(stream);
 }
 
 // Events held for a movie that cannot take them yet go out once, after the

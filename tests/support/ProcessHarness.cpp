@@ -1,6 +1,7 @@
 #include "tests/support/ProcessHarness.h"
 
 #include "tools/packer/PayloadWriter.h"
+#include "tools/packer/executable/Dressing.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,28 @@ void writeProjector(const fs::path& target, const payload::ProjectSettings& sett
     bytes.insert(bytes.end(), tail.begin(), tail.end());
     writeFile(target, bytes);
     shipStandInControl(target.parent_path());
+}
+
+void writeProjector(const fs::path& target, const payload::ProjectSettings& settings,
+                    const payload::ExecutableOptions& options) {
+    // Planned on the runtime, applied to its copy: the system's resource
+    // updater cannot change a file that is open for reading.
+    std::optional<pack::exe::ResourceEdits> edits;
+    lyr::FieldError error;
+    {
+        const auto resources = pack::exe::openResources(runtimeExecutable());
+        ASSERT_TRUE(resources) << "runtime unreadable: " << runtimeExecutable().string();
+        pack::exe::Dressing dressing;
+        dressing.options = options;
+        edits = pack::exe::planDressing(*resources, dressing, error);
+    }
+    ASSERT_TRUE(edits) << error;
+    writeBareRuntime(target);
+    ASSERT_TRUE(pack::exe::applyResourceEdits(target, *edits, error)) << error;
+    auto bytes = readFile(target);
+    auto tail = payloadOf(settings);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    writeFile(target, bytes);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/win/UniqueHandle.h"
+#include "payload/ExecutableOptions.h"
 #include "payload/ProjectSettings.h"
 #include "tests/support/StandInKit.h"
 #include "tests/support/TempDir.h"
@@ -33,6 +34,9 @@ constexpr int kSecondFormPlayer = 3;
 std::vector<std::uint8_t> payloadOf(const payload::ProjectSettings& settings);
 // The runtime with the payload appended, and the stand-in control beside it.
 void writeProjector(const fs::path& target, const payload::ProjectSettings& settings);
+// The same, the runtime carrying those options of the executable's own.
+void writeProjector(const fs::path& target, const payload::ProjectSettings& settings,
+                    const payload::ExecutableOptions& options);
 // The runtime alone, and the stand-in control beside it.
 void writeBareRuntime(const fs::path& target);
 // The stand-in control as the control file in that folder.

@@ -104,7 +104,7 @@ std::map<std::string, std::uint32_t> resourceDataRvas(const Bytes& file) {
 }
 
 bool isDressedType(const std::string& key) {
-    for (const char* type : {"#3/", "#14/", "#16/", "#24/"}) {
+    for (const char* type : {"#3/", "#10/", "#14/", "#16/", "#24/"}) {
         if (key.rfind(type, 0) == 0) {
             return true;
         }
@@ -133,7 +133,9 @@ TEST(DressedRuntimeTest, ResourcesReadBackAndTheRestIsUntouched) {
                             {"fileDescription", "A dressed projector"},
                             {"legalCopyright", "(c) 2026 Acme"},
                             {"originalFilename", "dressed.exe"}}},
-                          {"dpiAware", "perMonitor"}};
+                          {"dpiAware", "perMonitor"},
+                          {"playerControl", "registeredOnly"},
+                          {"extensionsBeside", {"reports.lyd", "r\u00e9sum\u00e9.lyd"}}};
     test::writeFile(dir.path() / "project.json", test::bytesOf(project.dump()));
     FieldError error;
     const auto icon = readIconFile(ico, "icon", error);
@@ -180,6 +182,9 @@ TEST(DressedRuntimeTest, ResourcesReadBackAndTheRestIsUntouched) {
             EXPECT_EQ(*view.versionInfo->string(key), value) << key;
         }
         EXPECT_EQ(view.dpiAware, DpiAwareness::PerMonitor);
+        EXPECT_EQ(view.options,
+                  (payload::ExecutableOptions{payload::PlayerSource::RegisteredOnly,
+                                              {L"reports.lyd", L"r\u00e9sum\u00e9.lyd"}}));
 
         // The manifest is the runtime's with the declaration added.
         const auto manifestId = before->list(kTypeManifest).front();
@@ -241,6 +246,8 @@ TEST(DressedRuntimeTest, ResourcesReadBackAndTheRestIsUntouched) {
         const Json report = Json::parse(inspected.str());
         const Json& exe = report["executable"];
         EXPECT_EQ(exe["dpiAware"], "perMonitor");
+        EXPECT_EQ(exe["playerControl"], "registeredOnly");
+        EXPECT_EQ(exe["extensionsBeside"], Json({"reports.lyd", "r\u00e9sum\u00e9.lyd"}));
         EXPECT_EQ(exe["versionInfo"]["fileVersion"], "2.5.65535.7");
         EXPECT_EQ(exe["versionInfo"]["companyName"], "Acme Caf\u00e9");
         EXPECT_EQ(exe["icon"]["images"].size(), 3u);

@@ -352,6 +352,26 @@ TEST(DressingPlanTest, ManifestAndVersionKeepTheirLanguage) {
     EXPECT_EQ(error.message(), "field dpiAware: the runtime has no application manifest");
 }
 
+TEST(DressingPlanTest, OptionsReplaceTheRuntimesOwnAndReadBack) {
+    FakeSource source;
+    source.resources[{kTypeRcData, kOptionsName, 0}] = test::bytesOf("# lyr executable options\n");
+    Dressing dressing;
+    dressing.options = payload::ExecutableOptions{payload::PlayerSource::RegisteredOnly,
+                                                  {L"a.lyd", L"r\u00e9sum\u00e9.lyd"}};
+    FieldError error;
+    const auto edits = planDressing(source, dressing, error);
+    ASSERT_TRUE(edits) << error;
+    ASSERT_EQ(edits->put.size(), 1u);
+    EXPECT_EQ(edits->put[0].first, (ResourceId{kTypeRcData, kOptionsName, 0}));
+    source.resources[{kTypeRcData, kOptionsName, 0}] = edits->put[0].second;
+    EXPECT_EQ(viewDressing(source).options, dressing.options);
+
+    FakeSource bare;
+    EXPECT_FALSE(planDressing(bare, dressing, error));
+    EXPECT_EQ(error.message(),
+              "field playerControl: the runtime has no executable options resource");
+}
+
 // Bad author input is named by field and problem, and nothing is written.
 TEST(LyrpackDressingTest, BadInputIsNamedAndNothingWritten) {
     test::TempDir dir;
@@ -430,6 +450,26 @@ TEST(LyrpackDressingTest, BadInputIsNamedAndNothingWritten) {
          "field --runtime at byte offset 20480: is signed (its signature starts here); appending "
          "the payload would break the signature: pack the unsigned runtime, then sign the "
          "projector"},
+        {"unknown player source",
+         {{"playerControl", "anywhere"}},
+         "unsigned.exe",
+         "field playerControl: must be \"besideThenRegistered\" or \"registeredOnly\""},
+        {"extensions not a list",
+         {{"extensionsBeside", "a.lyd"}},
+         "unsigned.exe",
+         "field extensionsBeside: must be an array of file names"},
+        {"an extension in another folder",
+         {{"extensionsBeside", {"a.lyd", "..\\evil.lyd"}}},
+         "unsigned.exe",
+         "field extensionsBeside[1]: must be the name of a file beside the executable"},
+        {"an extension named by dots",
+         {{"extensionsBeside", {".."}}},
+         "unsigned.exe",
+         "field extensionsBeside[0]: must be the name of a file beside the executable"},
+        {"options of a side file",
+         {{"extensionsBeside", {"a.lyd"}}},
+         nullptr,
+         "field extensionsBeside: needs --runtime: a side file has no executable of its own"},
         {"a later field is still checked",
          {{"title", 5}, {"dpiAware", "system"}},
          "unsigned.exe",

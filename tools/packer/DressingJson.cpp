@@ -105,6 +105,50 @@ std::string utf8Of(const std::u16string& text) {
     return lyr::text::wideToUtf8(lyr::text::utf16ToWide(text));
 }
 
+// `playerControl` and `extensionsBeside`, the executable's options; either
+// one makes the options resource be written.
+bool takeOptions(const Json& project, Dressing& taken, FieldError& error) {
+    const auto player = project.find("playerControl");
+    const auto beside = project.find("extensionsBeside");
+    if (player == project.end() && beside == project.end()) {
+        return true;
+    }
+    payload::ExecutableOptions options;
+    if (player != project.end()) {
+        const auto source = player->is_string()
+                                ? payload::playerSourceFromName(player->get<std::string>())
+                                : std::nullopt;
+        if (!source) {
+            error = FieldError{"playerControl", std::nullopt,
+                               "must be \"besideThenRegistered\" or \"registeredOnly\""};
+            return false;
+        }
+        options.player = *source;
+    }
+    if (beside != project.end()) {
+        if (!beside->is_array()) {
+            error = FieldError{"extensionsBeside", std::nullopt, "must be an array of file names"};
+            return false;
+        }
+        for (std::size_t i = 0; i < beside->size(); ++i) {
+            const Json& name = (*beside)[i];
+            const std::string field = "extensionsBeside[" + std::to_string(i) + "]";
+            const auto wide = name.is_string()
+                                  ? lyr::text::utf8ToWideStrict(name.get<std::string>())
+                                  : std::nullopt;
+            if (!wide || !payload::isPlainFileName(*wide)) {
+                error = FieldError{field, std::nullopt,
+                                   "must be the name of a file beside the executable, without "
+                                   "a folder (no \\ / : * ? \" < > |, not only dots)"};
+                return false;
+            }
+            options.extensionsBeside.push_back(*wide);
+        }
+    }
+    taken.options = std::move(options);
+    return true;
+}
+
 } // namespace
 
 bool takeDressing(Json& project, const std::filesystem::path& baseDir, Dressing& dressing,
@@ -145,7 +189,11 @@ bool takeDressing(Json& project, const std::filesystem::path& baseDir, Dressing&
             return false;
         }
     }
-    for (const char* field : {"icon", "versionInfo", "dpiAware"}) {
+    if (!takeOptions(project, taken, error)) {
+        return false;
+    }
+    for (const char* field :
+         {"icon", "versionInfo", "dpiAware", "playerControl", "extensionsBeside"}) {
         project.erase(field);
     }
     dressing = std::move(taken);
@@ -175,6 +223,14 @@ Json dressingToJson(const DressingView& view) {
         out["versionInfo"] = std::move(version);
     }
     out["dpiAware"] = dpiAwarenessName(view.dpiAware);
+    if (view.options) {
+        out["playerControl"] = std::string(payload::playerSourceName(view.options->player));
+        Json beside = Json::array();
+        for (const std::wstring& name : view.options->extensionsBeside) {
+            beside.push_back(lyr::text::wideToUtf8(name));
+        }
+        out["extensionsBeside"] = std::move(beside);
+    }
     return out;
 }
 

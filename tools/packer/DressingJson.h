@@ -1,6 +1,6 @@
-// The project file's `icon`, `versionInfo` and `dpiAware` fields (see
-// tools/README.md), read into a Dressing, and what an executable carries,
-// written back in the same shape for `inspect`.
+// The project file's `icon`, `versionInfo`, `dpiAware`, `playerControl` and
+// `extensionsBeside` fields (see tools/README.md), read into a Dressing, and what an executable
+// carries, written back in the same shape for `inspect`.
 #pragma once
 
 #include "tools/packer/executable/Dressing.h"
@@ -11,7 +11,7 @@
 
 namespace lyr::pack {
 
-// Takes the three fields out of `project` (so the settings reader does not
+// Takes these fields out of `project` (so the settings reader does not
 // see them) into `dressing`; an icon path is read relative to `baseDir`.
 // Every problem names its field; nothing is kept on failure.
 bool takeDressing(nlohmann::ordered_json& project, const std::filesystem::path& baseDir,

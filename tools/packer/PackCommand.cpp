@@ -18,7 +18,11 @@ namespace {
 using namespace lyr::payload;
 
 const char* firstDressingField(const exe::Dressing& dressing) {
-    return dressing.icon ? "icon" : dressing.versionInfo ? "versionInfo" : "dpiAware";
+    return dressing.icon                                                     ? "icon"
+           : dressing.versionInfo                                            ? "versionInfo"
+           : dressing.dpiAware                                               ? "dpiAware"
+           : dressing.options && !dressing.options->extensionsBeside.empty() ? "extensionsBeside"
+                                                                             : "playerControl";
 }
 
 // Streams the payload onto the end of `output`; the stored files are read

@@ -124,6 +124,18 @@ std::optional<ResourceEdits> planDressing(const ResourceSource& source, const Dr
         }
         edits.put.emplace_back(*existing, Bytes(manifest->begin(), manifest->end()));
     }
+    if (dressing.options) {
+        const auto existing = first(source, kTypeRcData, kOptionsName);
+        if (!existing) {
+            error = FieldError{dressing.options->player == payload::PlayerSource::RegisteredOnly
+                                   ? "playerControl"
+                                   : "extensionsBeside",
+                               std::nullopt, "the runtime has no executable options resource"};
+            return std::nullopt;
+        }
+        const std::string text = payload::writeExecutableOptions(*dressing.options);
+        edits.put.emplace_back(*existing, Bytes(text.begin(), text.end()));
+    }
     return edits;
 }
 
@@ -142,6 +154,12 @@ DressingView viewDressing(const ResourceSource& source) {
     if (const auto manifest = first(source, kTypeManifest, kManifestName)) {
         if (const auto bytes = source.read(*manifest)) {
             view.dpiAware = declaredDpiAwareness(
+                std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        }
+    }
+    if (const auto options = first(source, kTypeRcData, kOptionsName)) {
+        if (const auto bytes = source.read(*options)) {
+            view.options = payload::readExecutableOptions(
                 std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
         }
     }

@@ -1,6 +1,8 @@
 // What a project asks of the projector executable itself, beside its
-// payload: its icon, its version resource and its DPI declaration. These
-// live in the project file only; the settings record does not carry them.
+// payload: its icon, its version resource, its DPI declaration and its
+// options (where the player control may come from, the extension files
+// beside it). These live in the project file only; the settings record does
+// not carry them.
 #pragma once
 
 #include "tools/packer/executable/DpiManifest.h"
@@ -8,6 +10,7 @@
 #include "tools/packer/executable/VersionResource.h"
 
 #include "common/image/IconFile.h"
+#include "payload/ExecutableOptions.h"
 #include "resources/ResourceIds.h"
 
 namespace lyr::pack::exe {
@@ -17,13 +20,15 @@ namespace lyr::pack::exe {
 inline constexpr std::uint16_t kAppIconGroup = IDI_APP;
 inline constexpr std::uint16_t kVersionName = 1;
 inline constexpr std::uint16_t kManifestName = 1;
+inline constexpr std::uint16_t kOptionsName = IDR_EXECUTABLE_OPTIONS;
 
 struct Dressing {
     std::optional<std::vector<image::IconImage>> icon;
     std::optional<VersionInfo> versionInfo;
     std::optional<DpiAwareness> dpiAware;
+    std::optional<payload::ExecutableOptions> options;
 
-    bool empty() const { return !icon && !versionInfo && !dpiAware; }
+    bool empty() const { return !icon && !versionInfo && !dpiAware && !options; }
 };
 
 // The resource changes that dress the executable seen through `source`;
@@ -38,6 +43,8 @@ struct DressingView {
     std::optional<std::vector<image::GroupEntry>> icon;
     std::optional<VersionInfo> versionInfo;
     DpiAwareness dpiAware = DpiAwareness::Unaware;
+    // Nothing when the executable's options resource is missing or damaged.
+    std::optional<payload::ExecutableOptions> options;
 };
 DressingView viewDressing(const ResourceSource& source);
 
