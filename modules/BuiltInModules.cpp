@@ -24,7 +24,7 @@ bool BuiltInModules::registerAll(ModulesApp& app, int startMode) {
         return false;
     if (startMode == forms::kStartModeKiosk &&
         !add(app, std::make_unique<KioskModule>([&app] { return app.prepareKioskLibrary(); },
-                                                 app.workspaceDirectory())))
+                                                app.workspaceDirectory())))
         return false;
     if (!add(app, std::make_unique<LibraryModule>(app)))
         return false;

@@ -7,7 +7,7 @@ PACKAGES="
 cmake ninja-build pkg-config
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
 libz-mingw-w64-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
-g++ clang libclang-rt-14-dev
+g++ clang libclang-rt-14-dev clang-format
 zlib1g-dev libgcrypt20-dev libgtest-dev googletest libbenchmark-dev
 nlohmann-json3-dev libcli11-dev liblief-dev
 osslsigncode openssl

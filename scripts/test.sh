@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs what is missing, builds all three targets and runs every test layer:
+# Installs what is missing, builds all three targets, checks the C++ layout
+# against .clang-format and runs every test layer:
 # the native unit tests, bounded fuzz runs and the player tests (which install
 # their browser and npm packages on first use), then the Windows tests under Wine.
 set -eu
@@ -8,6 +9,7 @@ scripts/setup.sh
 scripts/build.sh native win64 win32
 
 status=0
+scripts/check-format.sh || status=1
 ctest --test-dir build/native --output-on-failure || status=1
 
 . scripts/wine-env.sh
