@@ -9,7 +9,7 @@ if [ ! -f build/win64/build.ninja ]; then
     cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-x86_64-mingw.cmake" >/dev/null
 fi
-cmake --build build/win64 --target lyrprojector startup_bench minimal_window forms_external_call_bench timer_bench >/dev/null
+cmake --build build/win64 --target lyrprojector startup_bench minimal_window forms_external_call_bench timer_bench scale_bench >/dev/null
 
 for bench in build/bench/tests/payload/payload_bench build/bench/tests/bridge/bridge_bench; do
     echo "== $(basename "$bench")"
@@ -40,6 +40,12 @@ if [ -w /dev/cpu_dma_latency ]; then
     startup_bench
     exec 3>&-
 fi
+# Start-up and memory with a 1 MiB and a 600 MiB library file, and a 100 MiB
+# extraction against a plain copy; it writes about 1.4 GB under the prefix's
+# temporary folder while it runs.
+echo "== scale_bench"
+/usr/lib/wine/wine64 build/win64/tests/app/scale_bench.exe \
+    "$(winpath "$PWD/build/win64/app/lyrprojector.exe")" 7
 echo "== forms_external_call_bench"
 /usr/lib/wine/wine64 build/win64/tests/forms/forms_external_call_bench.exe
 echo "== timer_bench"
