@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <iterator>
 
 namespace lyr::forms {
@@ -20,6 +21,12 @@ std::wstring bridgedMovieFileName(int formId) {
 
 std::wstring bridgeMovieFileName(int formId) {
     return numbered(formId, L".swf");
+}
+
+std::wstring formIdFlashVars(int formId) {
+    wchar_t digits[16] = {};
+    std::swprintf(digits, std::size(digits), L"%.6d", formId);
+    return std::wstring(kFormIdFlashVar) + L"=" + digits;
 }
 
 std::optional<std::vector<std::uint8_t>> prepareBridgeMovie(std::span<const std::uint8_t> bridge,

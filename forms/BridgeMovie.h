@@ -25,6 +25,14 @@ inline constexpr std::string_view kFormIdMarker = "!}id}!";
 inline constexpr std::string_view kPlatformMarker = "!}os}!";
 inline constexpr std::string_view kPlatform = "Win   ";
 
+// Newer movies are handed to the player from memory, without the bridge
+// movie; they learn their form's id from this FlashVars text, set before the
+// movie loads: "lyr_formid=" and the id as the bridge movie carries it
+// ("lyr_formid=000012"), read in ActionScript 3 as
+// loaderInfo.parameters.lyr_formid.
+inline constexpr std::wstring_view kFormIdFlashVar = L"lyr_formid";
+std::wstring formIdFlashVars(int formId);
+
 // "~swd<id+1>.dat" and "~swd<id+1>.swf".
 std::wstring bridgedMovieFileName(int formId);
 std::wstring bridgeMovieFileName(int formId);

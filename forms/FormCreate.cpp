@@ -297,6 +297,8 @@ bool FormCreation::startMovie(const std::wstring& workspace) {
 }
 
 bool FormCreation::loadFromMemory(const payload::Bytes& movie) {
+    // The player reads FlashVars when the movie loads: the id must be there first.
+    f_.player_->setFlashVars(formIdFlashVars(f_.id_));
     f_.player_->loadMovieFromMemory(movie);
     f_.player_->setScale(std::wstring(scaleWord(f_.flags_)));
     return true;

@@ -185,6 +185,9 @@ TEST_F(FormsTest, NewMoviesStartFromMemoryWithTheWorkingFolderAsBase) {
         ASSERT_TRUE(created);
         EXPECT_TRUE(form.isReady());
         EXPECT_EQ(transcript.events(L"base"), (std::vector<std::wstring>{app.currentDirectory_}));
+        EXPECT_EQ(transcript.events(L"flashvars"),
+                  (std::vector<std::wstring>{version == 9 ? L"lyr_formid=000009"
+                                                          : L"lyr_formid=000010"}));
         const auto movies = transcript.movies();
         ASSERT_EQ(movies.size(), 1u);
         EXPECT_PRED2(startsWith, movies[0], L"memory | FWS | " + std::to_wstring(version) + L" | ");
