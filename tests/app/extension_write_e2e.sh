@@ -13,9 +13,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 cp "$control" flash.ocx
 
-# 8 MB of zeros: larger than the small limit, far smaller than the large one.
-# (The limit counts 512-byte blocks in POSIX shells; 8192 blocks are 4 MB.)
-head -c 8000000 /dev/zero >extension.lyd
+# 8 MB: larger than the small limit, far smaller than the large one (the
+# limit counts 512-byte blocks in POSIX shells; 8192 blocks are 4 MB). The
+# headers of a 64-bit DLL, as lyrpack wants them, then zeros: it does not load.
+{ printf 'MZ'; head -c 58 /dev/zero; printf '\100\000\000\000PE\000\000\144\206'
+  head -c 16 /dev/zero; printf '\000\040'; head -c 8000000 /dev/zero; } >extension.lyd
 printf '{"title": "Extension", "extensionModules": ["extension.lyd"]}\n' >project.json
 "$winerun" "$lyrpack" pack "Z:$work/project.json" --runtime "Z:$runtime" -o "Z:$work/app.exe" \
     >pack.txt 2>&1 || fail "packing: $(cat pack.txt)"

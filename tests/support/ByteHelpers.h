@@ -53,4 +53,29 @@ inline void writeFile(const std::filesystem::path& path, std::span<const std::ui
     }
 }
 
+// `head` followed by `n` filler bytes: a file of some kind with made-up content.
+inline Bytes headedBytes(std::string_view head, std::size_t n, unsigned seed = 1) {
+    Bytes out = bytesOf(head);
+    const Bytes rest = patternBytes(n, seed);
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+// The headers of a Windows executable for the processor (0x8664 x86-64,
+// 0x014C i386), a DLL or a program, followed by `n` filler bytes.
+inline Bytes peFile(std::uint16_t machine, bool dll, std::size_t n = 0) {
+    Bytes out(0x100, 0);
+    out[0] = 'M';
+    out[1] = 'Z';
+    out[0x3C] = 0x80;
+    out[0x80] = 'P';
+    out[0x81] = 'E';
+    out[0x84] = static_cast<std::uint8_t>(machine);
+    out[0x85] = static_cast<std::uint8_t>(machine >> 8);
+    out[0x80 + 23] = dll ? 0x20 : 0x00; // characteristics 0x2000: a DLL
+    const Bytes rest = patternBytes(n);
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
 } // namespace lyr::test

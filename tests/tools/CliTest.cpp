@@ -1,12 +1,14 @@
 // lyrpack end to end, run in-process: pack a project that uses every field,
 // inspect and extract it, pack the extraction again.
 #include "tools/packer/Cli.h"
+#include "tools/packer/ProjectChecks.h"
 #include "tools/packer/ProjectJson.h"
 
 #include "payload/PayloadLocator.h"
 
 #include "tests/support/RecordBuilder.h"
 #include "tests/support/ByteHelpers.h"
+#include "tests/support/IconFixture.h"
 #include "tests/tools/FieldVersions.h"
 
 #include <gtest/gtest.h>
@@ -181,12 +183,18 @@ Json atVersion(const Json& full, int version, int formVersion) {
 class LyrpackTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Made-up contents behind the headers that lyrpack checks.
         const std::pair<const char*, Bytes> files[] = {
-            {"movie.swf", test::patternBytes(2000, 1)},  {"mask.bmp", test::patternBytes(3000, 2)},
-            {"preview.swf", test::patternBytes(100, 3)}, {"reserved.bin", test::patternBytes(9, 4)},
-            {"ext0.lyd", test::patternBytes(500, 5)},    {"ext1.lyd", test::patternBytes(501, 6)},
-            {"notes.txt", test::bytesOf("notes")},       {"blob.bin", test::patternBytes(400, 7)},
-            {"splash.bmp", test::patternBytes(6000, 8)}, {"tray.ico", test::patternBytes(700, 9)},
+            {"movie.swf", test::headedBytes("FWS", 2000, 1)},
+            {"mask.bmp", test::headedBytes("BM", 3000, 2)},
+            {"preview.swf", test::headedBytes("CWS", 100, 3)},
+            {"reserved.bin", test::patternBytes(9, 4)},
+            {"ext0.lyd", test::peFile(0x8664, true, 500)},
+            {"ext1.lyd", test::peFile(0x014C, true, 501)},
+            {"notes.txt", test::bytesOf("notes")},
+            {"blob.bin", test::patternBytes(400, 7)},
+            {"splash.bmp", test::headedBytes("BM", 6000, 8)},
+            {"tray.ico", test::iconFile({{16, 0xFF00FF00}, {32, 0xFF0000FF}})},
         };
         for (const auto& [name, content] : files) {
             test::writeFile(dir / name, content);
@@ -239,7 +247,7 @@ TEST_F(LyrpackTest, PackThenInspectGivesBackEveryFieldAtEveryVersion) {
 
 TEST_F(LyrpackTest, ProjectorIsTheRuntimeWithThePayloadAppended) {
     writeJson(dir / "project.json", {{"title", "appended"}, {"forms", {{{"movie", "movie.swf"}}}}});
-    const Bytes runtime = test::patternBytes(100000, 42);
+    const Bytes runtime = test::peFile(0x8664, false, 100000);
     test::writeFile(dir / "runtime.exe", runtime);
     const auto projector = dir / "projector.exe";
     const CliRun run = lyrpack({"pack", utf8(dir / "project.json"), "--runtime",
@@ -305,12 +313,16 @@ TEST_F(LyrpackTest, UsageAndProjectErrors) {
     writeJson(dir / "project.json", Json::object());
     writeJson(dir / "bad.json", {{"forms", {{{"movie", "absent.swf"}}}}});
     test::writeFile(dir / "broken.json", test::bytesOf("{ not json"));
+    test::writeFile(dir / "broken3.json", test::bytesOf("{\n  \"title\": \"x\",\n  oops\n}"));
+    test::writeFile(dir / "twice.json",
+                    test::bytesOf(R"({"forms": [{"name": "a"}, {"name": "b", "x": 1, "x": 2}]})"));
+    writeJson(dir / "typo.json", {{"splashWidht", 320}});
     const std::string project = utf8(dir / "project.json");
     const std::string out = utf8(dir / "out.bin");
     struct Case {
         std::vector<std::string> args;
         int code;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{}, 2, ""},
@@ -319,7 +331,24 @@ TEST_F(LyrpackTest, UsageAndProjectErrors) {
         {{"pack", utf8(dir / "bad.json"), "--side-file", "-o", out},
          1,
          "field forms[0].movie: names a file"},
-        {{"pack", utf8(dir / "broken.json"), "--side-file", "-o", out}, 1, "at byte offset 3: "},
+        {{"pack", utf8(dir / "broken.json"), "--side-file", "-o", out},
+         1,
+         "at byte offset 3: " + utf8(dir / "broken.json") +
+             " line 1, column 4: is not valid JSON: syntax error"},
+        {{"pack", utf8(dir / "broken3.json"), "--side-file", "-o", out},
+         1,
+         " line 3, column 3: is not valid JSON: syntax error"},
+        {{"pack", utf8(dir / "twice.json"), "--side-file", "-o", out},
+         1,
+         "lyrpack pack: field forms[1].x: occurs twice in its object; give each field once\n"},
+        {{"pack", utf8(dir / "typo.json"), "--side-file", "-o", out},
+         1,
+         "lyrpack pack: field splashWidht: is not a field, or is not stored at format version "
+         "11; did you mean \"splashWidth\"?\n"},
+        {{"pack", project, "--side-file", "-o", project},
+         1,
+         "lyrpack pack: field --output: is the project file\n"},
+        {{"swf", "--background", "0x01ffffff", "-o", out}, 2, "takes a colour 0x00BBGGRR"},
         {{"pack", utf8(dir / "absent.json"), "--side-file", "-o", out}, 1, "cannot read"},
         {{"swf", "--background", "12345", "-o", out}, 2, "six hexadecimal digits"},
         {{"swf", "--version", "5", "--compressed", "-o", out}, 2, "version 6 or later"},
@@ -327,51 +356,65 @@ TEST_F(LyrpackTest, UsageAndProjectErrors) {
     for (const Case& c : cases) {
         const CliRun run = lyrpack(c.args);
         EXPECT_EQ(run.code, c.code) << run.err;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.message << "\n" << run.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "out.bin"));
 }
 
-// The sample's movies are lyrpack's own output; they must stay reproducible.
-TEST(Sample, MoviesAreWhatLyrpackWrites) {
+// lyrpack swf takes the project file's colour form as well as RRGGBB.
+TEST(Swf, BackgroundInEitherColourForm) {
     test::TempDir dir;
-    const std::filesystem::path sample =
-        std::filesystem::path(LYR_SOURCE_DIR) / "examples" / "sample";
-    const std::pair<const char*, std::vector<std::string>> movies[] = {
-        {"movie.swf",
-         {"--version", "10", "--width", "400", "--height", "300", "--fps", "24", "--frames", "1",
-          "--background", "ff8800"}},
-        {"palette.swf",
-         {"--version", "9", "--width", "200", "--height", "120", "--fps", "12", "--frames", "2",
-          "--background", "3366cc", "--compressed"}},
-    };
-    for (const auto& [name, options] : movies) {
-        std::vector<std::string> args = {"swf", "-o", utf8(dir / name)};
-        args.insert(args.end(), options.begin(), options.end());
-        ASSERT_EQ(lyrpack(args).code, 0);
-        EXPECT_EQ(readWholeFile(dir / name), readWholeFile(sample / name)) << name;
-    }
+    ASSERT_EQ(lyrpack({"swf", "--background", "ff8800", "-o", utf8(dir / "rgb.swf")}).code, 0);
+    ASSERT_EQ(lyrpack({"swf", "--background", "0x000088ff", "-o", utf8(dir / "bgr.swf")}).code, 0);
+    const auto rgb = readWholeFile(dir / "rgb.swf");
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(readWholeFile(dir / "bgr.swf"), rgb);
+    const std::string movie(rgb->begin(), rgb->end());
+    EXPECT_NE(movie.find("\xFF\x88\x00"), std::string::npos) << "red, green, blue in the file";
 }
 
+TEST_F(LyrpackTest, WarningsDoNotStopPacking) {
+    writeJson(dir / "project.json", {{"library", {{"data/notes.txt", "notes.txt"}}}});
+    const CliRun run =
+        lyrpack({"pack", utf8(dir / "project.json"), "--side-file", "-o", utf8(dir / "side.bin")});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "lyrpack pack: warning: field library[\"data/notes.txt\"]: has a folder "
+                       "part: the Library commands never create folders, so this file can only "
+                       "be extracted where that folder already exists\n");
+
+    ProjectSettings none;
+    EXPECT_TRUE(projectWarnings(none, kLargestPayloadFor32Bit).empty());
+    const auto large = projectWarnings(none, kLargestPayloadFor32Bit + 1);
+    ASSERT_EQ(large.size(), 1u);
+    EXPECT_EQ(large[0].message(),
+              "the payload is 1024 MiB: a 32-bit projector holds its stored files in memory and "
+              "is not likely to start with more than 1024 MiB of them (a 64-bit one can)");
+}
+
+#ifdef LYR_SAMPLE_DIR
+// The sample as the build assembles it: movies compiled from ActionScript,
+// the extension module of this build beside them.
 TEST(Sample, PacksAndReads) {
     test::TempDir dir;
-    const std::filesystem::path sample =
-        std::filesystem::path(LYR_SOURCE_DIR) / "examples" / "sample";
+    const std::filesystem::path sample = pathFromUtf8(LYR_SAMPLE_DIR);
     const CliRun run = lyrpack(
         {"pack", utf8(sample / "project.json"), "--side-file", "-o", utf8(dir / "side.bin")});
     ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     ProjectSettings s;
     LoadError error;
     ASSERT_TRUE(loadPayload(dir / "side.bin", s, error)) << error.message();
     EXPECT_EQ(s.title, L"lyr sample");
     ASSERT_EQ(s.forms.size(), 2u);
     EXPECT_EQ(s.forms[0].name, L"main");
-    EXPECT_EQ(s.forms[0].movieVersion(), 10);
-    EXPECT_EQ(s.forms[1].movieVersion(), 9);
+    EXPECT_EQ(s.forms[0].movieVersion(), 8);
+    EXPECT_EQ(s.forms[1].movieVersion(), 8);
+    EXPECT_EQ(s.extensionModules.size(), 1u);
     EXPECT_EQ(s.secureValue(L"greeting"), L"Hello from a protected value");
     EXPECT_EQ(s.globalVariable(L"edition"), L"sample");
     EXPECT_NE(s.libraryFileAsText(L"readme.txt").find(L"library file"), std::wstring::npos);
 }
+#endif
 
 } // namespace
 } // namespace lyr::pack

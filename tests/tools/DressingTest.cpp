@@ -260,6 +260,15 @@ Bytes peHeaders(bool plus, std::uint32_t directories, std::uint32_t certOffset,
     return file;
 }
 
+// A 32-bit PE file for the processor, a DLL or a program.
+Bytes peImage(std::uint16_t machine, bool dll) {
+    Bytes file = peHeaders(false, 16, 0, 0);
+    file[0x84] = static_cast<std::uint8_t>(machine);
+    file[0x85] = static_cast<std::uint8_t>(machine >> 8);
+    file[0x80 + 23] = dll ? 0x20 : 0x00; // characteristics 0x2000: a DLL
+    return file;
+}
+
 TEST(PeSignatureTest, CertificateTableOfBothFormats) {
     for (const bool plus : {false, true}) {
         SCOPED_TRACE(plus ? "PE32+" : "PE32");
@@ -381,6 +390,11 @@ TEST(LyrpackDressingTest, BadInputIsNamedAndNothingWritten) {
     test::writeFile(dir.path() / "movie.bin", test::bytesOf("FWS\x08 not a Windows program"));
     test::writeFile(dir.path() / "signed.exe", peHeaders(true, 16, 0x5000, 0x900));
     test::writeFile(dir.path() / "unsigned.exe", peHeaders(false, 16, 0, 0));
+    test::writeFile(dir.path() / "runtime64.exe", peImage(0x8664, false));
+    test::writeFile(dir.path() / "ext32.lyd", peImage(0x014C, true));
+    test::writeFile(dir.path() / "program.lyd", peImage(0x8664, false));
+    test::writeFile(dir.path() / "zip.swf", test::bytesOf("PK\x03\x04 an archive"));
+    test::writeFile(dir.path() / "picture.bmp", test::bytesOf("BM a bitmap"));
     const Json version = {{"fileVersion", "1.0"}};
     const struct {
         const char* name;
@@ -441,7 +455,45 @@ TEST(LyrpackDressingTest, BadInputIsNamedAndNothingWritten) {
         {"runtime not a program",
          {{"icon", "good.ico"}},
          "movie.bin",
-         "field icon: needs a Windows executable as the runtime"},
+         "field --runtime: is not a Windows executable (no MZ and PE headers)"},
+        {"movie not an SWF file",
+         {{"forms", {{{"name", "main"}, {"movie", "zip.swf"}}}}},
+         "unsigned.exe",
+         "field forms[0].movie: is not an SWF movie (it starts with neither FWS, CWS nor ZWS)"},
+        {"preview movie not an SWF file",
+         {{"forms", {{{"movie", "movie.bin"}}, {{"previewMovie", "zip.swf"}}}}},
+         nullptr,
+         "field forms[1].previewMovie: is not an SWF movie"},
+        {"mask neither bitmap nor PNG",
+         {{"forms", {{{"movie", "movie.bin"}, {"shapeKind", 2}, {"maskPicture", "good.ico"}}}}},
+         nullptr,
+         "field forms[0].maskPicture: is neither a bitmap (BM) nor a PNG file"},
+        {"splash neither bitmap nor PNG",
+         {{"splashPicture", "zip.swf"}, {"splashWidth", 10}, {"splashHeight", 10}},
+         nullptr,
+         "field splashPicture: is neither a bitmap (BM) nor a PNG file"},
+        {"splash without its size",
+         {{"splashEnabled", true}, {"splashPicture", "picture.bmp"}, {"splashWidth", 320}},
+         nullptr,
+         "field splashHeight: must be above 0 with a splash picture: the splash is shown at "
+         "splashWidth by splashHeight pixels"},
+        {"tray icon not an icon file",
+         {{"trayIcon", "picture.bmp"}},
+         nullptr,
+         "field trayIcon at byte offset 0: is not an icon file (no icon header)"},
+        {"extension not a DLL",
+         {{"extensionModules", {"good.ico"}}},
+         nullptr,
+         "field extensionModules[0]: is not a Windows DLL (no MZ and PE headers)"},
+        {"extension a program",
+         {{"extensionModules", {"program.lyd"}}},
+         "runtime64.exe",
+         "field extensionModules[0]: is a Windows program, not a DLL"},
+        {"extension for another processor",
+         {{"extensionModules", {"ext32.lyd"}}},
+         "runtime64.exe",
+         "field extensionModules[0]: is a 32-bit (i386) DLL and the runtime is 64-bit (x86-64): "
+         "a projector loads only extensions built for its own kind"},
         {"side file",
          {{"versionInfo", version}},
          nullptr,

@@ -17,18 +17,30 @@ namespace {
 using namespace lyr::payload;
 using Json = nlohmann::ordered_json;
 
-bool parseColour(const std::string& hex, swf::Rgb& colour) {
-    std::string digits = hex;
-    if (!digits.empty() && digits[0] == '#') {
-        digits.erase(0, 1);
+// Either the project file's colour form, "0x00BBGGRR" (red in the low
+// byte), or six digits RRGGBB as an SWF file and HTML write them (an optional
+// "#" first). Only the first starts with "0x", so the two cannot be confused.
+bool parseColour(const std::string& text, swf::Rgb& colour) {
+    const bool colourref = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    std::string_view digits = text;
+    if (colourref) {
+        digits.remove_prefix(2);
+    } else if (!digits.empty() && digits[0] == '#') {
+        digits.remove_prefix(1);
     }
     std::uint32_t v = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
-    if (digits.size() != 6 || ec != std::errc() || end != digits.data() + digits.size()) {
+    if (ec != std::errc() || end != digits.data() + digits.size() ||
+        (colourref ? digits.size() > 8 || (v >> 24) != 0 : digits.size() != 6)) {
         return false;
     }
-    colour = {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-              static_cast<std::uint8_t>(v)};
+    if (colourref) {
+        colour = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                  static_cast<std::uint8_t>(v >> 16)};
+    } else {
+        colour = {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                  static_cast<std::uint8_t>(v)};
+    }
     return true;
 }
 
@@ -46,7 +58,10 @@ struct SwfOptions {
 int writeSwf(const SwfOptions& o, std::ostream& out, std::ostream& err) {
     swf::Rgb colour;
     if (!parseColour(o.background, colour)) {
-        fail(err, "swf", {"--background", std::nullopt, "takes six hexadecimal digits (RRGGBB)"});
+        fail(err, "swf",
+             {"--background", std::nullopt,
+              "takes a colour 0x00BBGGRR, as the project file writes colours, or six "
+              "hexadecimal digits RRGGBB"});
         return 2;
     }
     swf::MovieHeader header;
@@ -106,7 +121,8 @@ int runLyrpack(const std::vector<std::string>& args, std::ostream& out, std::ost
     swfCmd->add_option("--height", swfOptions.height, "stage height in pixels");
     swfCmd->add_option("--fps", swfOptions.fps, "frame rate");
     swfCmd->add_option("--frames", swfOptions.frames, "frame count")->check(CLI::Range(1, 65535));
-    swfCmd->add_option("--background", swfOptions.background, "background colour RRGGBB");
+    swfCmd->add_option("--background", swfOptions.background,
+                       "background colour: 0x00BBGGRR as in the project file, or RRGGBB");
     swfCmd->add_flag("--compressed", swfOptions.compressed, "zlib-compressed (CWS)");
     swfCmd->add_option("-o,--output", swfOptions.output, "file to write")->required();
 

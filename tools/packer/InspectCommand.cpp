@@ -4,6 +4,7 @@
 #include "tools/packer/Commands.h"
 
 #include "tools/packer/DressingJson.h"
+#include "tools/packer/ProgressLine.h"
 #include "tools/packer/ProjectJson.h"
 #include "tools/packer/executable/PeSignature.h"
 
@@ -12,6 +13,7 @@
 #include "payload/WholeFile.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace lyr::pack {
 namespace {
@@ -64,9 +66,7 @@ std::optional<Json> describeExecutable(const std::filesystem::path& path,
     return out;
 }
 
-} // namespace
-
-int inspectCommand(const std::string& file, const std::string& extractDir, std::ostream& out,
+int inspectPayload(const std::string& file, const std::string& extractDir, std::ostream& out,
                    std::ostream& err) {
     const std::filesystem::path path = pathFromUtf8(file);
     ProjectSettings settings;
@@ -129,6 +129,20 @@ int inspectCommand(const std::string& file, const std::string& extractDir, std::
         }
     }
     return damaged ? 1 : 0;
+}
+
+} // namespace
+
+int inspectCommand(const std::string& file, const std::string& extractDir, std::ostream& out,
+                   std::ostream& err) {
+    // What inspect says waits until the progress line is gone.
+    std::ostringstream said, problems;
+    ProgressLine progress("lyrpack inspect", err);
+    const int code = inspectPayload(file, extractDir, said, problems);
+    progress.stop();
+    out << said.str();
+    err << problems.str();
+    return code;
 }
 
 } // namespace lyr::pack

@@ -5,12 +5,17 @@
 #include "tools/packer/Commands.h"
 
 #include "tools/packer/PayloadWriter.h"
+#include "tools/packer/ProgressLine.h"
+#include "tools/packer/ProjectChecks.h"
 #include "tools/packer/ProjectJson.h"
 #include "tools/packer/executable/Dressing.h"
+#include "tools/packer/executable/PeImage.h"
 #include "tools/packer/executable/PeSignature.h"
 
 #include "payload/PayloadLocator.h"
 #include "payload/WholeFile.h"
+
+#include <sstream>
 
 namespace lyr::pack {
 namespace {
@@ -39,6 +44,24 @@ std::optional<std::uint64_t> appendPayloadTo(const std::filesystem::path& output
         return std::nullopt;
     }
     return written;
+}
+
+// The headers of a Windows executable lie in its first pages.
+constexpr std::size_t kHeaderBytes = 4096;
+
+std::optional<std::uint16_t> runtimeMachine(const std::filesystem::path& runtime,
+                                            FieldError& error) {
+    const auto head = readFilePrefix(runtime, kHeaderBytes);
+    if (!head) {
+        error = {"--runtime", std::nullopt, "cannot read " + pathToUtf8(runtime)};
+        return std::nullopt;
+    }
+    const auto image = exe::readPeImage(*head);
+    if (!image) {
+        error = {"--runtime", std::nullopt, "is not a Windows executable (no MZ and PE headers)"};
+        return std::nullopt;
+    }
+    return image->machine;
 }
 
 // The checks that need the runtime; the edits that dress its copy.
@@ -100,22 +123,31 @@ std::optional<std::uint64_t> writeProjector(const std::filesystem::path& runtime
     return written;
 }
 
-} // namespace
-
-int packCommand(const std::string& project, const std::string& runtime, bool sideFile,
+int packProject(const std::string& project, const std::string& runtime, bool sideFile,
                 const std::string& output, std::ostream& out, std::ostream& err) {
     if (sideFile == !runtime.empty()) {
         fail(err, "pack",
              {"--runtime", std::nullopt, "give either --runtime <exe> or --side-file"});
         return 2;
     }
+    const std::filesystem::path projectPath = pathFromUtf8(project);
+    const std::filesystem::path outPath = pathFromUtf8(output);
+    if (std::error_code ec; std::filesystem::equivalent(projectPath, outPath, ec)) {
+        return fail(err, "pack", {"--output", std::nullopt, "is the project file"});
+    }
     ProjectSettings settings;
     exe::Dressing dressing;
     FieldError error;
-    if (!loadProjectFile(pathFromUtf8(project), settings, error, &dressing)) {
+    if (!loadProjectFile(projectPath, settings, error, &dressing)) {
         return fail(err, "pack", error);
     }
-    const std::filesystem::path outPath = pathFromUtf8(output);
+    std::optional<std::uint16_t> machine;
+    if (!sideFile && !(machine = runtimeMachine(pathFromUtf8(runtime), error))) {
+        return fail(err, "pack", error);
+    }
+    if (!checkStoredFiles(settings, machine, error)) {
+        return fail(err, "pack", error);
+    }
     std::optional<std::uint64_t> payloadSize;
     if (sideFile) {
         if (!dressing.empty()) {
@@ -142,9 +174,25 @@ int packCommand(const std::string& project, const std::string& runtime, bool sid
             return fail(err, "pack", error);
         }
     }
-    out << "wrote " << output << " (payload " << *payloadSize << " bytes, format "
-        << settings.formatVersion << ", " << settings.forms.size() << " form(s))\n";
+    for (const FieldError& warning : projectWarnings(settings, *payloadSize)) {
+        err << "lyrpack pack: warning: " << warning << "\n";
+    }
+    out << "wrote " << output << ": " << packSummary(settings, *payloadSize) << "\n";
     return 0;
+}
+
+} // namespace
+
+int packCommand(const std::string& project, const std::string& runtime, bool sideFile,
+                const std::string& output, std::ostream& out, std::ostream& err) {
+    // What pack says waits until the progress line is gone.
+    std::ostringstream said, problems;
+    ProgressLine progress("lyrpack pack", err);
+    const int code = packProject(project, runtime, sideFile, output, said, problems);
+    progress.stop();
+    out << said.str();
+    err << problems.str();
+    return code;
 }
 
 } // namespace lyr::pack

@@ -7,9 +7,12 @@
 
 #include "common/text/Utf.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <set>
+#include <string_view>
 
 namespace lyr::pack {
 namespace {
@@ -55,6 +58,42 @@ std::string joinField(const std::string& prefix, const std::string& name) {
 }
 
 // ---------------------------------------------------------------- reading
+
+// Edits (insert, delete, replace) from one name to the other, letters
+// compared without case.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                               diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The known name closest to a mistyped one, when it is close enough to be
+// what was meant (a third of its letters wrong at most); else empty.
+std::string nearestName(const std::string& name, const std::set<std::string>& known) {
+    std::string best;
+    std::size_t bestDistance = std::max<std::size_t>(1, name.size() / 3) + 1;
+    for (const std::string& candidate : known) {
+        const std::size_t d = editDistance(name, candidate);
+        if (d < bestDistance) {
+            best = candidate;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 class JsonReader {
   public:
@@ -202,8 +241,11 @@ class JsonReader {
                 return;
             }
             if (used_.count(item.key()) == 0) {
-                fail(item.key(), "is not a field, or is not stored at format version " +
-                                     std::to_string(version));
+                const std::string nearest = nearestName(item.key(), known_);
+                fail(item.key(),
+                     "is not a field, or is not stored at format version " +
+                         std::to_string(version) +
+                         (nearest.empty() ? "" : "; did you mean \"" + nearest + "\"?"));
             }
         }
     }
@@ -226,6 +268,7 @@ class JsonReader {
         if (!ok()) {
             return nullptr;
         }
+        known_.insert(name);
         const auto it = object_.find(name);
         if (it == object_.end()) {
             return nullptr;
@@ -401,6 +444,7 @@ class JsonReader {
     std::string prefix_;
     FieldError& error_;
     std::set<std::string> used_;
+    std::set<std::string> known_;
 };
 
 // ---------------------------------------------------------------- writing
@@ -607,6 +651,99 @@ class JsonDumper {
     DumpContext& ctx_;
 };
 
+// Where the parser sees each value, to name a key that occurs twice in one
+// object (a JSON reader would silently keep one of them).
+class KeyPath {
+  public:
+    // Always true: the whole text is read, and the first repeated key kept.
+    bool onEvent(nlohmann::detail::parse_event_t event, const Json& parsed) {
+        using Event = nlohmann::detail::parse_event_t;
+        switch (event) {
+        case Event::object_start:
+        case Event::array_start:
+            countElement();
+            frames_.push_back({event == Event::array_start, 0, {}, {}});
+            break;
+        case Event::object_end:
+        case Event::array_end:
+            frames_.pop_back();
+            break;
+        case Event::key: {
+            Frame& top = frames_.back();
+            top.key = parsed.get<std::string>();
+            if (!top.keys.insert(top.key).second && repeated_.empty()) {
+                repeated_ = path();
+            }
+            break;
+        }
+        case Event::value:
+            countElement();
+            break;
+        }
+        return true;
+    }
+    const std::string& repeated() const { return repeated_; }
+
+  private:
+    struct Frame {
+        bool array;
+        std::size_t elements;
+        std::string key;
+        std::set<std::string> keys;
+    };
+    // A value inside an array is its next element.
+    void countElement() {
+        if (!frames_.empty() && frames_.back().array) {
+            ++frames_.back().elements;
+        }
+    }
+    std::string path() const {
+        std::string text;
+        for (const Frame& f : frames_) {
+            if (f.array) {
+                text += "[" + std::to_string(f.elements - 1) + "]";
+            } else {
+                text += (text.empty() ? "" : ".") + f.key;
+            }
+        }
+        return text;
+    }
+    std::vector<Frame> frames_;
+    std::string repeated_;
+};
+
+bool parseProject(const Bytes& bytes, const std::string& fileName, Json& project,
+                  FieldError& error) {
+    KeyPath keys;
+    try {
+        project = Json::parse(bytes.begin(), bytes.end(),
+                              [&keys](int, nlohmann::detail::parse_event_t event, Json& parsed) {
+                                  return keys.onEvent(event, parsed);
+                              });
+    } catch (const Json::parse_error& e) {
+        // The parser counts the byte it stopped at from one.
+        const std::size_t at = e.byte > 0 ? std::min<std::size_t>(e.byte - 1, bytes.size()) : 0;
+        const std::size_t line = 1 + std::count(bytes.begin(), bytes.begin() + at, '\n');
+        const auto lineStart =
+            std::find(std::make_reverse_iterator(bytes.begin() + at), bytes.rend(), '\n');
+        const std::size_t column =
+            1 + std::size_t(std::distance(lineStart.base(), bytes.begin() + at));
+        std::string why = e.what();
+        const std::size_t detail = why.find("syntax error");
+        why = detail == std::string::npos ? std::string("not JSON") : why.substr(detail);
+        error = FieldError{"", at,
+                           fileName + " line " + std::to_string(line) + ", column " +
+                               std::to_string(column) + ": is not valid JSON: " + why};
+        return false;
+    }
+    if (!keys.repeated().empty()) {
+        error = FieldError{keys.repeated(), std::nullopt,
+                           "occurs twice in its object; give each field once"};
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::filesystem::path pathFromUtf8(const std::string& utf8) {
@@ -639,18 +776,13 @@ bool projectFromJson(const Json& project, const std::filesystem::path& baseDir,
 
 bool loadProjectFile(const std::filesystem::path& jsonFile, ProjectSettings& settings,
                      FieldError& error, exe::Dressing* dressing) {
+    Json project;
     const auto bytes = readWholeFile(jsonFile);
     if (!bytes) {
         error = FieldError{"", std::nullopt, "cannot read " + pathToUtf8(jsonFile)};
         return false;
     }
-    Json project;
-    try {
-        project = Json::parse(bytes->begin(), bytes->end());
-    } catch (const Json::parse_error& e) {
-        // The parser counts the byte it stopped at from one.
-        error = FieldError{"", e.byte > 0 ? e.byte - 1 : 0,
-                           pathToUtf8(jsonFile) + " is not valid JSON"};
+    if (!parseProject(*bytes, pathToUtf8(jsonFile), project, error)) {
         return false;
     }
     if (dressing != nullptr && !takeDressing(project, jsonFile.parent_path(), *dressing, error)) {
