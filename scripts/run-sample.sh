@@ -1,7 +1,7 @@
 #!/bin/sh
-# The main job: builds the runtime and the packer, packs examples/sample into
-# a projector, runs it (under Wine with a virtual display when not on
-# Windows), saves screenshots of the screen and closes the projector:
+# The main job: builds the runtime and the packer, packs examples/sample (its
+# movies compiled from their ActionScript source) into a projector, runs it
+# (under Wine with a virtual display when not on Windows), saves screenshots of the screen and closes the projector:
 #   <screenshot>-splash.png  the splash while the main form opens
 #   <screenshot>.png         the shaped main form, the translucent palette
 #                            and the tray icon, once the splash has gone
@@ -23,8 +23,10 @@ if [ ! -f build/win64/build.ninja ]; then
     cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-x86_64-mingw.cmake" >/dev/null
 fi
-cmake --build build/win64 --target lyrprojector lyrstandin closewindow waitwindow
-build/host/tools/lyrpack pack examples/sample/project.json \
+# The sample's movies are compiled from examples/sample/*.as into
+# build/win64/examples/sample, beside the extension module it carries.
+cmake --build build/win64 --target lyrprojector lyrstandin closewindow waitwindow lyr_sample
+build/host/tools/lyrpack pack build/win64/examples/sample/project.json \
     --runtime build/win64/app/lyrprojector.exe -o "$out/sample.exe"
 # The player control ships beside the projector; here the stand-in control.
 cp build/win64/flashhost/lyrstandin.ocx "$out/flash.ocx"

@@ -11,6 +11,16 @@
 //                                           movie's onSampleGreeting(name)
 //   lyr.Extensions.Sample.ticks()           answers how many ticks it has had
 //
+// and hands a movie some operations of its form, which the runtime offers
+// extensions rather than movies (each answers nothing):
+//
+//   lyr.Extensions.Sample.addTrayItem(text)     an item of the tray icon's menu
+//   lyr.Extensions.Sample.addContextItem(text)  an item of the right-click menu
+//   lyr.Extensions.Sample.balloon(title, text)  a balloon at the tray icon; a
+//                                               click on it calls the movie's
+//                                               onSampleBalloonClick()
+//   lyr.Extensions.Sample.setOpacity(0..255)    the form's opacity (layered forms)
+//
 // Every operation the runtime calls runs inside lyr::catchAll
 // (sdk/Boundary.h): `add` lets the standard library's conversion throw, and
 // the boundary turns that into the empty answer.
@@ -21,6 +31,8 @@
 #include "sdk/RuntimeModule.h"
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -91,6 +103,27 @@ class Ticks final : public lyr::ModuleMethod {
     const std::atomic<long long>& count_;
 };
 
+// One operation of the calling form, given the command's first arguments.
+class FormOperation final : public lyr::ModuleMethod {
+  public:
+    using Operation = std::function<void(lyr::FormInterface&, const lyr::ArgumentList&)>;
+    FormOperation(std::wstring name, std::size_t needed, Operation operation)
+        : name_(std::move(name)), needed_(needed), operation_(std::move(operation)) {}
+    const wchar_t* invoke(lyr::FormInterface* form, const lyr::ArgumentList& arguments) override {
+        return lyr::catchAll(L"", [&] {
+            if (form != nullptr && arguments.size() >= needed_)
+                operation_(*form, arguments);
+            return answer(L"");
+        });
+    }
+    std::wstring name() const override { return name_; }
+
+  private:
+    std::wstring name_;
+    std::size_t needed_;
+    Operation operation_;
+};
+
 class SampleModule final : public lyr::RuntimeModule {
   public:
     SampleModule() : RuntimeModule(L"lyr", L"1.0.0", L"lyr.Extensions.Sample") {}
@@ -100,6 +133,18 @@ class SampleModule final : public lyr::RuntimeModule {
             addMethod(std::make_unique<Add>());
             addMethod(std::make_unique<Greet>());
             addMethod(std::make_unique<Ticks>(ticks_));
+            using Args = const lyr::ArgumentList&;
+            addMethod(std::make_unique<FormOperation>(
+                L"addTrayItem", 1, [](lyr::FormInterface& f, Args a) { f.addTrayItem(a[0]); }));
+            addMethod(std::make_unique<FormOperation>(
+                L"addContextItem", 1,
+                [](lyr::FormInterface& f, Args a) { f.addContextItem(a[0]); }));
+            addMethod(
+                std::make_unique<FormOperation>(L"balloon", 2, [](lyr::FormInterface& f, Args a) {
+                    f.showBalloon(a[0], a[1], L"info", 5000, L"onSampleBalloonClick");
+                }));
+            addMethod(std::make_unique<FormOperation>(
+                L"setOpacity", 1, [](lyr::FormInterface& f, Args a) { f.setOpacity(a[0]); }));
             return true;
         });
     }
