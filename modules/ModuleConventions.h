@@ -50,6 +50,10 @@ class Command final : public ModuleMethod {
 
     const wchar_t* invoke(FormInterface* form, const ArgumentList& arguments) override;
     std::wstring name() const override { return name_; }
+    // What the reference for movie authors lists: the arguments a call needs
+    // and the answer to a call with fewer.
+    std::size_t needed() const { return needed_; }
+    const std::wstring& nothing() const { return nothing_; }
 
   private:
     std::wstring name_;
