@@ -24,6 +24,17 @@ function check(what, actual, expected) {
   console.log(`FAIL ${what}\n  expected ${e}\n  actual   ${a}`);
 }
 
+// A tick's count is the number of the timer's earlier firings: while the
+// player is busy with one delivery, further firings are counted but not
+// delivered, so a slow player sees counts that skip. Three ticks must come
+// with whole, strictly increasing counts; the raw counts are shown otherwise.
+const kIncreasing = 'three strictly increasing counts';
+function tickCounts(counts) {
+  const numbers = counts.map((c) => (/^\d+$/.test(c) ? Number(c) : NaN));
+  const increasing = numbers.length === 3 && numbers.every((n, i) => i === 0 ? n >= 0 : n > numbers[i - 1]);
+  return increasing ? kIncreasing : counts;
+}
+
 // A projector that has not ended by then is stopped and counts as hung.
 const kMaxRunMs = 180000;
 
@@ -153,7 +164,8 @@ await section('author', async () => {
     check(`${name}: extractToVar`, JSON.parse(main.extractToVar), 'hello, relay & co');
     check(`${name}: a protected value and a missing one`, JSON.parse(main.secure),
           ['open sesame', 'lyr_notfound']);
-    check(`${name}: timer ticks reach the listener`, JSON.parse(main.ticks), ['0', '1', '2']);
+    check(`${name}: timer ticks reach the listener`, tickCounts(JSON.parse(main.ticks)),
+          kIncreasing);
     check(`${name}: the maximise events raised inside a command arrived`,
           [...new Set(JSON.parse(main.maximized))], ['main']);
     check(`${name}: eleven refused forms`, JSON.parse(main.refused), Array(11).fill(false));
@@ -200,7 +212,8 @@ await section('callback', async () => {
   if (main) {
     check('callback: the probe and flash9ready', [main.probe, main.ready], ['000000', '']);
     check('callback: getFormNames', main.formNames, '["main"]');
-    check('callback: timer ticks through LYRAS3EVENTCALLBACK', main.ticks, '0 1 2');
+    check('callback: timer ticks through LYRAS3EVENTCALLBACK', tickCounts(main.ticks.split(' ')),
+          kIncreasing);
   }
   check('callback: the player reported no errors', errors, []);
 });
