@@ -2,11 +2,12 @@
 // and answers every command a movie sends.
 //
 // Threads: commands, registration and shutdown run on the UI thread. The poll
-// thread ticks the modules. Other threads (the Timer module's callbacks) look
-// forms up while the UI thread adds and removes them; the form map is guarded
-// by a reader-writer lock, so a lookup sees the map before or after a change,
-// never during one. A form pointer handed out stays valid because forms are
-// owned by the application until shutdown, not by this map.
+// thread ticks the modules, and an extension module may look forms up from
+// its tick (through its registry pointer) while the UI thread adds and
+// removes them. The module map and the form map are each guarded by a plain
+// mutex held for one look-up or copy, so a lookup sees the map before or
+// after a change, never during one. A form pointer handed out stays valid
+// because forms are owned by the application until shutdown, not by this map.
 #pragma once
 
 #include "sdk/ArgumentList.h"
