@@ -3,6 +3,7 @@
 #include "app/ProjectorApp.h"
 #include "bridge/RuntimeRegistry.h"
 #include "common/SystemHelper.h"
+#include "forms/FormList.h"
 #include "modules/ModulesApp.h"
 
 namespace lyr::app {
@@ -12,14 +13,29 @@ class ProjectorModulesApp final : public modules::ModulesApp {
   public:
     RuntimeRegistry& registry() override { return app().registry(); }
     HINSTANCE moduleInstance() const override { return app().moduleInstance(); }
-    forms::Form* mainForm() const override { return app().mainForm(); }
+    FormInterface* mainForm() const override { return app().mainForm(); }
     int nextFormId() const override { return app().forms().nextId(); }
-    bool createForm(const forms::RuntimeFormRequest& request) override {
-        return app().createFormAtRunTime(request);
+    bool createForm(const modules::FormRequest& request) override {
+        forms::RuntimeFormRequest form;
+        form.name = request.name;
+        form.style = request.style;
+        form.moviePath = request.moviePath;
+        form.x = request.x;
+        form.y = request.y;
+        form.width = request.width;
+        form.height = request.height;
+        return app().createFormAtRunTime(form);
     }
     void minimizeApplication(int formId) override { app().minimizeApplication(formId); }
     void restoreAllForms() override { app().restoreAllForms(); }
     void setMinimizeToTray(bool on) override { app().setMinimizeToTray(on); }
+    void closeApplication() override {
+        if (forms::Form* main = app().mainForm())
+            main->closeApplication();
+    }
+    int messageBox(const std::wstring& text, const std::wstring& caption, int typeCode) override {
+        return SystemHelper::instance().messageBox(text, caption, typeCode, GetDesktopWindow());
+    }
     const std::wstring& title() const override { return app().title(); }
     void setTitle(const std::wstring& title) override { app().setTitle(title); }
     void setExitCode(int code) override { app().setExitCode(code); }

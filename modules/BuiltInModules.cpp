@@ -1,13 +1,13 @@
 #include "modules/BuiltInModules.h"
 
 #include "bridge/RuntimeRegistry.h"
-#include "forms/FormsApp.h"
 #include "modules/ModulesApp.h"
 #include "modules/application/ApplicationModule.h"
 #include "modules/kiosk/KioskModule.h"
 #include "modules/library/LibraryModule.h"
 #include "modules/screensaver/ScreensaverModule.h"
 #include "modules/timer/TimerModule.h"
+#include "payload/ProjectSettings.h"
 
 namespace lyr::modules {
 
@@ -22,14 +22,13 @@ bool BuiltInModules::add(ModulesApp& app, std::unique_ptr<RuntimeModule> module)
 bool BuiltInModules::registerAll(ModulesApp& app, int startMode) {
     if (!add(app, std::make_unique<ApplicationModule>(app)))
         return false;
-    if (startMode == forms::kStartModeKiosk &&
+    if (startMode == payload::kStartKiosk &&
         !add(app, std::make_unique<KioskModule>([&app] { return app.prepareKioskLibrary(); },
                                                 app.workspaceDirectory())))
         return false;
     if (!add(app, std::make_unique<LibraryModule>(app)))
         return false;
-    if (startMode == forms::kStartModeScreensaver &&
-        !add(app, std::make_unique<ScreensaverModule>()))
+    if (startMode == payload::kStartScreensaver && !add(app, std::make_unique<ScreensaverModule>()))
         return false;
     return add(app, std::make_unique<TimerModule>(app.registry()));
 }

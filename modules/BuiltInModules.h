@@ -20,8 +20,9 @@ class BuiltInModules {
     BuiltInModules& operator=(const BuiltInModules&) = delete;
     ~BuiltInModules() { release(); }
 
-    // Runs each module's init and adds it to the application's registry. False when
-    // a module cannot start; registration stops there and start-up fails.
+    // Runs each module's init and adds it to the application's registry;
+    // `startMode` is the project's (payload::StartMode). False when a module
+    // cannot start; registration stops there and start-up fails.
     bool registerAll(ModulesApp& app, int startMode);
 
     // Releases every module's commands (and stops the timers). Runs at

@@ -1,6 +1,10 @@
 // What the built-in modules need from the application that registers them.
-// The application implements it once; tests may implement it with a fake.
+// The application implements it once (app/ProjectorModulesApp.cpp); the
+// modules' unit tests implement it with a fake (tests/support/FakeModulesApp.h).
+// Through it the modules reach forms as FormInterface only.
 #pragma once
+
+#include "sdk/FormInterface.h"
 
 #include <windows.h>
 
@@ -16,12 +20,18 @@ namespace lyr {
 class RuntimeRegistry;
 }
 
-namespace lyr::forms {
-class Form;
-struct RuntimeFormRequest;
-} // namespace lyr::forms
-
 namespace lyr::modules {
+
+// A form the movie asks for at run time (lyr.Application.createForm).
+struct FormRequest {
+    std::wstring name;
+    // "standard", "sizeablestandard", "tool", "sizeabletool", "dialog",
+    // "noborder" or "transparent"; other words give "standard".
+    std::wstring style;
+    std::wstring moviePath;
+    // In pixels, as given: not centred, not in percent.
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
 class ModulesApp {
   public:
@@ -32,15 +42,29 @@ class ModulesApp {
 
     // --- forms ---------------------------------------------------------
     // The form of id 0, or null.
-    virtual forms::Form* mainForm() const = 0;
+    virtual FormInterface* mainForm() const = 0;
+    // The main form's window, or null.
+    HWND mainWindow() const {
+        FormInterface* main = mainForm();
+        return main ? static_cast<HWND>(main->getWindow()) : nullptr;
+    }
     // The id the next form will get.
     virtual int nextFormId() const = 0;
-    virtual bool createForm(const forms::RuntimeFormRequest& request) = 0;
+    // False when the name is taken, the movie cannot be read or the window
+    // cannot be made; nothing of the form remains then.
+    virtual bool createForm(const FormRequest& request) = 0;
 
     // --- the application-wide window operations -------------------------
     virtual void minimizeApplication(int formId) = 0;
     virtual void restoreAllForms() = 0;
     virtual void setMinimizeToTray(bool on) = 0;
+    // Ends the application through its main form, whatever the form's exit
+    // handler says (a configured fade-out runs first); nothing without a
+    // main form.
+    virtual void closeApplication() = 0;
+    // A modal message box owned by the desktop window, styled by a type code
+    // of common/SystemHelper.h; answers a MessageBoxAnswer code.
+    virtual int messageBox(const std::wstring& text, const std::wstring& caption, int typeCode) = 0;
 
     // --- application state ----------------------------------------------
     virtual const std::wstring& title() const = 0;

@@ -1,7 +1,8 @@
-// The abstract form: everything outside the forms folder (the bridge, the
-// built-in modules, the event builders and extension modules) acts on a form
-// through this class only. Its slots and data members keep the order of
-// sdk/BinaryInterface.h.
+// The abstract form: the bridge, the event builders, the built-in modules and
+// extension modules act on a form through this class only (the modules get
+// the main form as one from modules/ModulesApp.h); the concrete form is known
+// to the forms folder and to the application that owns the forms. Its slots
+// and data members keep the order of sdk/BinaryInterface.h.
 #pragma once
 
 #include "sdk/BinaryInterface.h"

@@ -2,8 +2,6 @@
 
 #include "bridge/RuntimeRegistry.h"
 #include "common/SystemHelper.h"
-#include "forms/Form.h"
-#include "forms/FormList.h"
 #include "modules/ModulesApp.h"
 #include "modules/application/ApplicationEnvironment.h"
 #include "modules/application/PrintText.h"
@@ -19,10 +17,6 @@ std::wstring none(FormInterface&, const ArgumentList&) {
     return {};
 }
 
-HWND windowOf(const forms::Form* form) {
-    return form ? form->window() : nullptr;
-}
-
 } // namespace
 
 ApplicationModule::ApplicationModule(ModulesApp& app)
@@ -30,9 +24,8 @@ ApplicationModule::ApplicationModule(ModulesApp& app)
 
 bool ApplicationModule::init() {
     ModulesApp& app = app_;
-    const auto main = [&app] { return app.mainForm(); };
-    const auto setBand = [main](HWND band) {
-        if (HWND window = windowOf(main()))
+    const auto setBand = [&app](HWND band) {
+        if (HWND window = app.mainWindow())
             SetWindowPos(window, band, 0, 0, 0, 0, kBandChange);
     };
 
@@ -59,9 +52,9 @@ bool ApplicationModule::init() {
         exitApplication(a);
         return std::wstring();
     });
-    addCommand(L"exitWithCode", 1, [&app, main](FormInterface&, const ArgumentList& a) {
+    addCommand(L"exitWithCode", 1, [&app](FormInterface&, const ArgumentList& a) {
         app.setExitCode(intArgument(a, 0));
-        if (HWND window = windowOf(main()))
+        if (HWND window = app.mainWindow())
             SendMessageW(window, WM_CLOSE, 0, 0);
         return std::wstring();
     });
@@ -118,9 +111,9 @@ bool ApplicationModule::init() {
         SetEnvironmentVariableW(a[0].c_str(), a[1].c_str());
         return std::wstring();
     });
-    addCommand(L"shake", 1, [main](FormInterface&, const ArgumentList& a) {
-        if (forms::Form* form = main())
-            form->shake(a[0]);
+    addCommand(L"shake", 1, [&app](FormInterface&, const ArgumentList& a) {
+        if (FormInterface* main = app.mainForm())
+            main->shake(a[0]);
         return std::wstring();
     });
     addCommand(L"showTips", 0, none);
@@ -159,7 +152,7 @@ bool ApplicationModule::init() {
 }
 
 std::wstring ApplicationModule::createForm(const ArgumentList& a) {
-    forms::RuntimeFormRequest request;
+    FormRequest request;
     request.name = a[0];
     request.style = a[1];
     request.moviePath = a[2];
@@ -190,10 +183,10 @@ void ApplicationModule::switchFullScreen(const std::wstring& request) {
     const bool enter = request == L"true";
     if (!enter && request != L"false")
         return;
-    forms::Form* main = app_.mainForm();
+    FormInterface* main = app_.mainForm();
     if (main == nullptr || enter == fullScreen_)
         return;
-    HWND window = main->window();
+    HWND window = static_cast<HWND>(main->getWindow());
     if (enter) {
         windowedStyle_ = GetWindowLongPtrW(window, GWL_STYLE);
         GetWindowRect(window, &windowedRect_);
@@ -222,18 +215,16 @@ void ApplicationModule::switchFullScreen(const std::wstring& request) {
 
 void ApplicationModule::exitApplication(const ArgumentList& a) {
     if (a.size() >= 2 && a[0] == L"ask") {
-        const int answer = SystemHelper::instance().messageBox(
-            a[1], kExitQuestionCaption, MessageBoxType::IconInformation | MessageBoxType::OkCancel,
-            GetDesktopWindow());
+        const int answer = app_.messageBox(
+            a[1], kExitQuestionCaption, MessageBoxType::IconInformation | MessageBoxType::OkCancel);
         if (answer == MessageBoxAnswer::Cancel)
             return;
     }
-    if (forms::Form* main = app_.mainForm())
-        main->closeApplication();
+    app_.closeApplication();
 }
 
 std::wstring ApplicationModule::isMinimized() const {
-    forms::Form* main = app_.mainForm();
+    FormInterface* main = app_.mainForm();
     if (main == nullptr)
         return {};
     return boolText(main->getState() == L"min");

@@ -14,12 +14,12 @@
 #include "bridge/events/MovieDelivery.h"
 #include "common/text/TextUtil.h"
 #include "common/text/Utf.h"
-#include "forms/FormsApp.h"
 #include "kiosklock/Binding.h"
 #include "modules/BuiltInModules.h"
 #include "modules/ModuleConventions.h"
-#include "modules/ModulesApp.h"
+#include "payload/ProjectSettings.h"
 #include "tests/support/FakeForm.h"
+#include "tests/support/FakeModulesApp.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,39 +67,6 @@ std::string cell(std::wstring_view value) {
 
 // --- the modules -------------------------------------------------------------
 
-// The application as far as registration needs it: nothing runs a command.
-class RegistrationApp final : public modules::ModulesApp {
-  public:
-    RuntimeRegistry& registry() override { return registry_; }
-    HINSTANCE moduleInstance() const override { return nullptr; }
-    forms::Form* mainForm() const override { return nullptr; }
-    int nextFormId() const override { return 0; }
-    bool createForm(const forms::RuntimeFormRequest&) override { return false; }
-    void minimizeApplication(int) override {}
-    void restoreAllForms() override {}
-    void setMinimizeToTray(bool) override {}
-    const std::wstring& title() const override { return title_; }
-    void setTitle(const std::wstring&) override {}
-    void setExitCode(int) override {}
-    void setModalResult(const std::wstring&) override {}
-    std::wstring secureValue(const std::wstring&) const override { return L"lyr_notfound"; }
-    std::wstring globalVariable(const std::wstring&) const override { return L"lyr_notfound"; }
-    std::vector<std::wstring> libraryFileNames() const override { return {}; }
-    bool extractLibraryFile(const std::wstring&, const std::filesystem::path&) const override {
-        return false;
-    }
-    std::wstring libraryFileAsText(const std::wstring&) const override { return {}; }
-    std::wstring currentDirectory() const override { return {}; }
-    // Registration only needs a binding to exist; none of its entry points is called.
-    const kiosklock::Binding* prepareKioskLibrary() override { return &binding_; }
-    std::wstring workspaceDirectory() const override { return {}; }
-
-  private:
-    RuntimeRegistry registry_;
-    std::wstring title_;
-    kiosklock::Binding binding_;
-};
-
 struct CommandRow {
     std::wstring name;
     std::size_t needed = 0;
@@ -111,12 +78,16 @@ struct ModuleRow {
     std::vector<CommandRow> commands;
 };
 
-constexpr int kStartModes[] = {0, forms::kStartModeScreensaver, forms::kStartModeKiosk};
+constexpr int kStartModes[] = {payload::kStartNormal, payload::kStartScreensaver,
+                               payload::kStartKiosk};
 
 std::map<std::wstring, ModuleRow> registeredModules() {
     std::map<std::wstring, ModuleRow> modules;
     for (const int mode : kStartModes) {
-        RegistrationApp app;
+        // Registration only needs a binding to exist; none of its entry points is called.
+        kiosklock::Binding kioskLibrary;
+        test::FakeModulesApp app;
+        app.kioskLibrary = &kioskLibrary;
         modules::BuiltInModules builtIn;
         if (!builtIn.registerAll(app, mode)) {
             std::fprintf(stderr, "lyrreference: registration failed in start mode %d\n", mode);
@@ -146,9 +117,9 @@ std::map<std::wstring, ModuleRow> registeredModules() {
 std::string projectsOf(const std::set<int>& modes) {
     if (modes.size() == std::size(kStartModes))
         return "every project";
-    if (modes == std::set<int>{forms::kStartModeKiosk})
+    if (modes == std::set<int>{payload::kStartKiosk})
         return "kiosk projects only, `startMode` 2";
-    if (modes == std::set<int>{forms::kStartModeScreensaver})
+    if (modes == std::set<int>{payload::kStartScreensaver})
         return "screensaver projects only, `startMode` 1";
     std::string text = "projects of `startMode`";
     for (int m : modes) {
