@@ -1,0 +1,26 @@
+# Fails when a C++ file under DIR includes a header of one of the FORBIDDEN
+# folders (a ';'-separated list, e.g. "forms;app"), naming each such line.
+# Also fails when DIR holds no C++ file, so a wrong path cannot pass.
+#   cmake -DDIR=<folder> -DFORBIDDEN=<folders> -P CheckIncludeBoundary.cmake
+if(NOT DIR OR NOT FORBIDDEN)
+    message(FATAL_ERROR "CheckIncludeBoundary: DIR and FORBIDDEN are required")
+endif()
+file(GLOB_RECURSE sources LIST_DIRECTORIES false "${DIR}/*.h" "${DIR}/*.cpp")
+list(LENGTH sources count)
+if(count EQUAL 0)
+    message(FATAL_ERROR "CheckIncludeBoundary: no C++ file under ${DIR}")
+endif()
+string(REPLACE ";" "|" folders "${FORBIDDEN}")
+set(pattern "^[ \t]*#[ \t]*include[ \t]*[\"<](${folders})/")
+set(crossings "")
+foreach(source ${sources})
+    file(STRINGS "${source}" lines REGEX "${pattern}")
+    foreach(line ${lines})
+        file(RELATIVE_PATH name "${DIR}" "${source}")
+        string(APPEND crossings "\n  ${name}: ${line}")
+    endforeach()
+endforeach()
+if(crossings)
+    message(FATAL_ERROR "Files under ${DIR} include from ${FORBIDDEN}:${crossings}")
+endif()
+message(STATUS "${count} files under ${DIR}, none includes from ${FORBIDDEN}")
