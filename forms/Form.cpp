@@ -26,9 +26,19 @@ std::unique_ptr<flash::FlashHost> noPlayer() {
 
 } // namespace
 
-Form::Form(FormsApp& app, int id, HWND parentWindow, HINSTANCE instance, HWND screensaverWindow)
-    : app_(app), player_(noPlayer()), constructionInstance_(instance), id_(id),
-      parentWindow_(parentWindow), screensaverWindow_(screensaverWindow) {
+Form::Form(FormsApp& app, int id, HWND parentWindow, HINSTANCE instance, HWND screensaverWindow,
+           const FormSettings& settings)
+    : app_(app), player_(noPlayer()), instance_(instance), id_(id), parentWindow_(parentWindow),
+      screensaverWindow_(screensaverWindow), escapeCloses_(settings.escapeCloses),
+      allowClose_(settings.allowClose), leftButtonMode_(settings.leftButtonMode),
+      middleButtonMode_(settings.middleButtonMode), rightButtonMode_(settings.rightButtonMode),
+      fixedAreaWidth_(settings.fixedAreaWidth), fixedAreaHeight_(settings.fixedAreaHeight),
+      surroundColour_(static_cast<COLORREF>(settings.surroundColour)),
+      flags_(settings.traits.flags), fadeIn_(settings.traits.fadeIn),
+      fadeOut_(settings.traits.fadeOut), fadeStepTime_(settings.fadeStepTime),
+      finalOpacity_(settings.finalOpacity) {
+    name = settings.name;
+    transparent = settings.traits.transparent;
     resourceHandler_ = app_.flashKit().addResourceHandler(externalResourceHandler, this);
 }
 

@@ -12,6 +12,7 @@
 #include "common/win/WindowProc.h"
 #include "forms/FormFlags.h"
 #include "forms/FormGeometry.h"
+#include "forms/FormSetup.h"
 #include "sdk/FormInterface.h"
 #include "forms/FormsApp.h"
 #include "forms/MenuRecords.h"
@@ -44,16 +45,18 @@ inline Box boxOf(const RECT& r) {
 class Form final : public FormInterface {
   public:
     // `parentWindow` is the main form's window for every later form and null
-    // for the main form; `screensaverWindow` is the window a screensaver plays in, or null.
-    Form(FormsApp& app, int id, HWND parentWindow, HINSTANCE instance, HWND screensaverWindow);
+    // for the main form; `screensaverWindow` is the window a screensaver plays
+    // in, or null; `settings` come from the form's definition.
+    Form(FormsApp& app, int id, HWND parentWindow, HINSTANCE instance, HWND screensaverWindow,
+         const FormSettings& settings);
     ~Form() override;
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    // Starts the fade thread, makes the windows and starts the movie. The
-    // definition is read only; `workspace` receives the files of older movies.
-    bool create(HINSTANCE instance, const payload::FormDefinition& definition,
-                const std::wstring& workspace);
+    // Starts the fade thread, makes the windows and starts the movie, from
+    // the definition the settings came from; `workspace` receives the files
+    // of older movies.
+    bool create(const payload::FormDefinition& definition, const std::wstring& workspace);
     // Ends the fade thread, takes the subclass off the player and destroys both
     // windows. Safe to call more than once.
     void destroyWindows();
@@ -91,7 +94,7 @@ class Form final : public FormInterface {
     // --- FormInterface, in slot order -------------------------------------
     int getId() override { return id_; }
     WindowHandle getWindow() override { return window_.get(); }
-    InstanceHandle getInstance() override { return constructionInstance_; }
+    InstanceHandle getInstance() override { return instance_; }
     WindowHandle getPlayerWindow() override { return player_->window(); }
     bool isTopmost() override { return (flags_ & FormFlag::Topmost) != 0; }
     const wchar_t* getCreationTitle() override { return title_.c_str(); }
@@ -218,8 +221,18 @@ class Form final : public FormInterface {
     using PlayerSubclass = win::WindowSubclass<Form, &Form::onPlayerMessage>;
 
   private:
-    friend class FormCreation;
     friend DWORD WINAPI fadeThreadMain(void* form);
+
+    // Where a new form window goes and what it is a child or owned window of.
+    struct WindowGeometry {
+        int x = 0, y = 0, width = 0, height = 0;
+        HWND parent = nullptr;
+        bool child = false; // inside the screensaver window
+    };
+    bool makeWindow(DWORD exStyle, DWORD style, const WindowGeometry& g, int width, int height);
+    bool createNormal(const WindowGeometry& g, const payload::FormDefinition& definition);
+    bool createTransparent(const WindowGeometry& g);
+    bool startMovie(const payload::FormDefinition& definition, const std::wstring& workspace);
 
     bool startFadeThread();
     void fadeThreadRun();
@@ -253,7 +266,6 @@ class Form final : public FormInterface {
 
     FormsApp& app_;
 
-    HINSTANCE instance_ = nullptr;
     win::UniqueHwnd window_;
     // Never null: a player host without a window stands for a missing player, so
     // operations on it fail quietly.
@@ -262,15 +274,25 @@ class Form final : public FormInterface {
     // the form lets go of its windows.
     std::unique_ptr<flash::FlashHost> retiredPlayer_;
     flash::ResourceHandlerId resourceHandler_ = 0;
-    HINSTANCE constructionInstance_;
-    int id_;
-    bool escapeCloses_ = true;
-    bool allowClose_ = true;
-    FormFlags flags_ = 0;
-    std::atomic<bool> fadeIn_{false};
-    std::atomic<bool> fadeOut_{false};
-    std::atomic<unsigned> fadeStepTime_{0};
-    std::atomic<int> finalOpacity_{0};
+
+    // Given at construction.
+    const HINSTANCE instance_;
+    const int id_;
+    const HWND parentWindow_;
+    const HWND screensaverWindow_;
+    const bool escapeCloses_;
+    const bool allowClose_;
+    const int leftButtonMode_;
+    const int middleButtonMode_;
+    const int rightButtonMode_;
+    const int fixedAreaWidth_, fixedAreaHeight_;
+    const COLORREF surroundColour_;
+
+    FormFlags flags_;
+    std::atomic<bool> fadeIn_;
+    std::atomic<bool> fadeOut_;
+    std::atomic<unsigned> fadeStepTime_;
+    std::atomic<int> finalOpacity_;
     std::atomic<int> currentOpacity_{0};
     // What the window shows now, whoever set it; a fade-out starts from it.
     std::atomic<int> appliedOpacity_{255};
@@ -284,7 +306,6 @@ class Form final : public FormInterface {
     int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
     win::UniqueHandle fadeThread_;
     win::UniqueHandle fadeQuitEvent_;
-    HWND parentWindow_;
     win::UniqueHbitmap shapeBitmap_;
     // Owned by the window once set on it.
     HMENU menuBar_ = nullptr;
@@ -301,13 +322,7 @@ class Form final : public FormInterface {
     bool keyPressExits_ = false;
     bool mouseMoveExits_ = true;
     ScreensaverMouse screensaverMouse_;
-    HWND screensaverWindow_;
-    int leftButtonMode_ = ButtonSwallowed;
-    int middleButtonMode_ = ButtonSwallowed;
-    int rightButtonMode_ = ButtonSwallowed;
     bool embeddedPreview_ = false;
-    int fixedAreaWidth_ = 0, fixedAreaHeight_ = 0;
-    COLORREF surroundColour_ = 0;
     bool created_ = false;
     std::wstring title_;
     bool movieListens_ = false;

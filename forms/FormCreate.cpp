@@ -30,12 +30,6 @@ static_assert(ExStyleBit::ToolWindow == WS_EX_TOOLWINDOW && ExStyleBit::Layered 
 
 constexpr std::size_t kVersionByte = 3;
 
-struct WindowGeometry {
-    int x = 0, y = 0, width = 0, height = 0;
-    HWND parent = nullptr;
-    bool child = false; // inside the screensaver window
-};
-
 int showCommand(ShowAs show) {
     switch (show) {
     case ShowAs::Minimized:
@@ -54,42 +48,34 @@ std::wstring inFolder(const std::wstring& folder, const std::wstring& name) {
     return folder + L"\\" + name;
 }
 
+bool loadFromMemory(flash::FlashHost& player, int id, FormFlags flags,
+                    const payload::Bytes& movie) {
+    // The player reads FlashVars when the movie loads: the id must be there first.
+    player.setFlashVars(formIdFlashVars(id));
+    player.loadMovieFromMemory(movie);
+    player.setScale(std::wstring(scaleWord(flags)));
+    return true;
+}
+
+bool loadFile(flash::FlashHost& player, FormFlags flags, const std::wstring& path,
+              std::int32_t backgroundColour) {
+    player.setMovie(path);
+    player.setScale(std::wstring(fileMovieScaleWord(flags)));
+    player.setBackgroundColor(colourrefToRgb(backgroundColour));
+    return true;
+}
+
 } // namespace
 
-class FormCreation {
-  public:
-    FormCreation(Form& form, const payload::FormDefinition& definition)
-        : f_(form), def_(definition) {}
-
-    void takeDefinition();
-    bool createNormal(const WindowGeometry& g);
-    bool createTransparent(const WindowGeometry& g);
-    bool startMovie(const std::wstring& workspace);
-
-  private:
-    bool makeWindow(DWORD exStyle, DWORD style, const WindowGeometry& g, int width, int height);
-    bool loadFromMemory(const payload::Bytes& movie);
-    bool loadFile(const std::wstring& path);
-
-    Form& f_;
-    const payload::FormDefinition& def_;
-};
-
-bool Form::create(HINSTANCE instance, const payload::FormDefinition& definition,
-                  const std::wstring& workspace) {
-    instance_ = instance;
+bool Form::create(const payload::FormDefinition& definition, const std::wstring& workspace) {
     if (!startFadeThread())
         return false;
-    name = definition.name;
 
     const Placement placement =
         computePlacement({definition.centred, definition.positionUnit, definition.x, definition.y,
                           definition.sizeUnit, definition.width, definition.height},
                          GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
     WindowGeometry g{placement.x, placement.y, placement.width, placement.height, nullptr, false};
-
-    FormCreation creation(*this, definition);
-    creation.takeDefinition();
     g.parent = id_ == 0 ? nullptr : parentWindow_;
 
     if (id_ == 0 && app_.startMode() == kStartModeScreensaver && screensaverWindow_) {
@@ -102,12 +88,12 @@ bool Form::create(HINSTANCE instance, const payload::FormDefinition& definition,
         g = {0, 0, width, height, screensaverWindow_, true};
     }
 
-    const bool made = transparent ? creation.createTransparent(g) : creation.createNormal(g);
+    const bool made = transparent ? createTransparent(g) : createNormal(g, definition);
     if (HWND player = player_->window())
         playerSubclass_.install(player, this);
     if (!made)
         return false;
-    return creation.startMovie(workspace);
+    return startMovie(definition, workspace);
 }
 
 void Form::attachWindow(HWND window) {
@@ -115,44 +101,20 @@ void Form::attachWindow(HWND window) {
         window_.reset(window);
 }
 
-void FormCreation::takeDefinition() {
-    const payload::FormDefinition& d = def_;
-    const FormTraits traits = formTraitsOf(d);
-    f_.flags_ = traits.flags;
-    f_.transparent = traits.transparent;
-    f_.fadeIn_ = traits.fadeIn;
-    f_.fadeOut_ = traits.fadeOut;
-    f_.fadeStepTime_ = static_cast<unsigned>(d.fadeStepTime);
-    f_.finalOpacity_ = d.finalOpacity;
-
-    f_.escapeCloses_ = d.closeOnEscape;
-    f_.allowClose_ = d.allowClose;
-    f_.leftButtonMode_ = d.leftMouseButton;
-    f_.middleButtonMode_ = d.middleMouseButton;
-    f_.rightButtonMode_ = d.rightMouseButton;
-
-    if (d.fixedMovieArea) {
-        f_.surroundColour_ = static_cast<COLORREF>(d.surroundColor);
-        f_.fixedAreaWidth_ = d.movieAreaWidth;
-        f_.fixedAreaHeight_ = d.movieAreaHeight;
-    }
-}
-
-bool FormCreation::makeWindow(DWORD exStyle, DWORD style, const WindowGeometry& g, int width,
-                              int height) {
+bool Form::makeWindow(DWORD exStyle, DWORD style, const WindowGeometry& g, int width, int height) {
     // The window procedure binds the form on WM_NCCREATE, so messages sent
     // during creation already find it.
     HWND w = CreateWindowExW(exStyle, kFormWindowClass, L"", style, g.x, g.y, width, height,
-                             g.parent, nullptr, f_.instance_, &f_);
+                             g.parent, nullptr, instance_, this);
     if (!w)
         return false;
-    f_.attachWindow(w);
+    attachWindow(w);
     return true;
 }
 
-bool FormCreation::createNormal(const WindowGeometry& g) {
-    const FormFlags flags = f_.flags_;
-    const WindowStyle styles = formWindowStyle(flags, def_.popupStyle, g.child);
+bool Form::createNormal(const WindowGeometry& g, const payload::FormDefinition& definition) {
+    const FormFlags flags = flags_;
+    const WindowStyle styles = formWindowStyle(flags, definition.popupStyle, g.child);
     const DWORD style = styles.style;
     const DWORD ex = styles.exStyle;
 
@@ -167,29 +129,29 @@ bool FormCreation::createNormal(const WindowGeometry& g) {
     }
     if (!makeWindow(ex, style, g, width, height))
         return false;
-    HWND w = f_.window_.get();
+    HWND w = window_.get();
 
-    if (f_.id_ == 0)
-        f_.app_.showSplash(f_);
+    if (id_ == 0)
+        app_.showSplash(*this);
 
     if (flags & FormFlag::Layered) {
-        if (f_.fadeIn_.load()) {
-            f_.setOpacityValue(0);
-            f_.currentOpacity_ = 0;
+        if (fadeIn_.load()) {
+            setOpacityValue(0);
+            currentOpacity_ = 0;
         } else {
-            f_.setOpacityValue(f_.finalOpacity_.load());
+            setOpacityValue(finalOpacity_.load());
         }
     }
 
     if (flags & FormFlag::Shaped) {
-        const auto mask = def_.maskPictureContent();
+        const auto mask = definition.maskPictureContent();
         if (!mask)
             return false;
         win::UniqueHbitmap bitmap = loadShapeBitmap(*mask);
         if (!bitmap)
             return false;
-        f_.shapeBitmap_ = std::move(bitmap);
-        if (HRGN region = regionFromBitmap(f_.shapeBitmap_.get(), 0, 0).release())
+        shapeBitmap_ = std::move(bitmap);
+        if (HRGN region = regionFromBitmap(shapeBitmap_.get(), 0, 0).release())
             SetWindowRgn(w, region, TRUE); // the window owns the region now
     }
 
@@ -199,116 +161,100 @@ bool FormCreation::createNormal(const WindowGeometry& g) {
 
     RECT client{};
     GetClientRect(w, &client);
-    auto player = f_.app_.flashKit().createPlayer({w, client, false, f_.instance_});
+    auto player = app_.flashKit().createPlayer({w, client, false, instance_});
     if (!player)
         return false;
-    f_.player_ = std::move(player);
-    f_.player_->setWMode(L"opaque");
+    player_ = std::move(player);
+    player_->setWMode(L"opaque");
 
     if (flags & FormFlag::FixedMovieArea) {
         // Centred in the client area, as every later resize does.
-        f_.centreFixedMovieArea({client.right, client.bottom});
+        centreFixedMovieArea({client.right, client.bottom});
     }
     return true;
 }
 
-bool FormCreation::createTransparent(const WindowGeometry& g) {
-    flash::FlashKit& kit = f_.app_.flashKit();
+bool Form::createTransparent(const WindowGeometry& g) {
+    flash::FlashKit& kit = app_.flashKit();
     if (!kit.transparencyAvailable())
         return false;
     if (!makeWindow(WS_EX_LAYERED, WS_OVERLAPPEDWINDOW | WS_VISIBLE, g, g.width, g.height))
         return false;
-    HWND w = f_.window_.get();
+    HWND w = window_.get();
     // The form window itself is invisible: it only carries the focus, the
     // menus and the messages; the movie plays in the layered popup over it.
     SetWindowLongPtrW(w, GWL_EXSTYLE, GetWindowLongPtrW(w, GWL_EXSTYLE) | WS_EX_LAYERED);
     SetLayeredWindowAttributes(w, 0, 0, LWA_ALPHA);
 
     const RECT screen{g.x, g.y, g.x + g.width, g.y + g.height};
-    auto player = kit.createPlayer({w, screen, true, f_.instance_});
+    auto player = kit.createPlayer({w, screen, true, instance_});
     if (!player)
         return false;
-    f_.player_ = std::move(player);
-    HWND p = f_.player_->window();
+    player_ = std::move(player);
+    HWND p = player_->window();
 
-    if (f_.id_ == 0)
-        f_.app_.showSplash(f_);
+    if (id_ == 0)
+        app_.showSplash(*this);
 
     UpdateWindow(p);
-    const FormFlags flags = f_.flags_;
+    const FormFlags flags = flags_;
     ShowWindow(p, showCommand(initialShow(flags)));
     if (flags & FormFlag::Topmost)
         SetWindowPos(p, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
 
-    const int opacity = clampedOpacity(f_.finalOpacity_.load());
-    f_.finalOpacity_ = opacity;
-    f_.setOpacityValue(opacity);
+    setOpacityValue(finalOpacity_.load()); // within 0..255 for a transparent form
     SetFocus(w);
     return true;
 }
 
-bool FormCreation::startMovie(const std::wstring& workspace) {
-    f_.created_ = true;
-    f_.player_->setRightButtonPassThrough(true);
-    SetWindowTextW(f_.window_.get(), def_.windowTitle.c_str());
-    f_.title_ = def_.windowTitle;
+bool Form::startMovie(const payload::FormDefinition& definition, const std::wstring& workspace) {
+    created_ = true;
+    player_->setRightButtonPassThrough(true);
+    SetWindowTextW(window_.get(), definition.windowTitle.c_str());
+    title_ = definition.windowTitle;
 
-    const auto version = def_.movieVersion();
+    const auto version = definition.movieVersion();
     if (!version)
         return false;
 
     bool started = false;
     if (*version >= kFirstMemoryVersion) {
-        if (!f_.setBaseChecked(f_.app_.currentDirectory()))
+        if (!setBaseChecked(app_.currentDirectory()))
             return false;
-        const auto movie = f_.embeddedPreview_ ? def_.previewMovieContent() : def_.movieContent();
+        const auto movie =
+            embeddedPreview_ ? definition.previewMovieContent() : definition.movieContent();
         if (!movie)
             return false;
-        started = loadFromMemory(*movie);
-    } else if (f_.embeddedPreview_) {
-        const auto movie = def_.previewMovieContent();
+        started = loadFromMemory(*player_, id_, flags_, *movie);
+    } else if (embeddedPreview_) {
+        const auto movie = definition.previewMovieContent();
         if (!movie)
             return false;
-        started = loadFromMemory(*movie);
+        started = loadFromMemory(*player_, id_, flags_, *movie);
     } else {
-        auto movie = def_.movieContent();
+        auto movie = definition.movieContent();
         if (!movie || movie->size() <= kVersionByte)
             return false;
         // The player runs older movies as version 8, the bridge's own.
         if ((*movie)[kVersionByte] < kBridgedVersion)
             (*movie)[kVersionByte] = kBridgedVersion;
-        if (!payload::writeWholeFile(inFolder(workspace, bridgedMovieFileName(f_.id_)), *movie))
+        if (!payload::writeWholeFile(inFolder(workspace, bridgedMovieFileName(id_)), *movie))
             return false;
 
-        const auto resource = f_.app_.resourceBytes(IDR_BIN_BRIDGE);
+        const auto resource = app_.resourceBytes(IDR_BIN_BRIDGE);
         if (!resource)
             return false;
-        const auto bridge = prepareBridgeMovie(*resource, f_.id_);
+        const auto bridge = prepareBridgeMovie(*resource, id_);
         if (!bridge)
             return false;
-        const std::wstring bridgePath = inFolder(workspace, bridgeMovieFileName(f_.id_));
+        const std::wstring bridgePath = inFolder(workspace, bridgeMovieFileName(id_));
         if (!payload::writeWholeFile(bridgePath, *bridge))
             return false;
-        started = loadFile(bridgePath);
+        started = loadFile(*player_, flags_, bridgePath, definition.backgroundColor);
     }
     if (started)
-        f_.ready_ = true;
+        ready_ = true;
     return started;
-}
-
-bool FormCreation::loadFromMemory(const payload::Bytes& movie) {
-    // The player reads FlashVars when the movie loads: the id must be there first.
-    f_.player_->setFlashVars(formIdFlashVars(f_.id_));
-    f_.player_->loadMovieFromMemory(movie);
-    f_.player_->setScale(std::wstring(scaleWord(f_.flags_)));
-    return true;
-}
-
-bool FormCreation::loadFile(const std::wstring& path) {
-    f_.player_->setMovie(path);
-    f_.player_->setScale(std::wstring(fileMovieScaleWord(f_.flags_)));
-    f_.player_->setBackgroundColor(colourrefToRgb(def_.backgroundColor));
-    return true;
 }
 
 } // namespace lyr::forms

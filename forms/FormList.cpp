@@ -45,10 +45,10 @@ Form* createSettingsForm(FormsApp& app, FormList& forms, const payload::FormDefi
                          HWND screensaverWindow) {
     const int id = forms.takeNextId();
     HWND parent = forms.mainForm() ? forms.mainForm()->window() : nullptr;
-    Form& form =
-        forms.add(std::make_unique<Form>(app, id, parent, app.moduleInstance(), screensaverWindow));
+    Form& form = forms.add(std::make_unique<Form>(app, id, parent, app.moduleInstance(),
+                                                  screensaverWindow, formSettingsOf(definition)));
     app.registry().addForm(id, &form);
-    if (!form.create(app.moduleInstance(), definition, app.workspaceDirectory()))
+    if (!form.create(definition, app.workspaceDirectory()))
         return nullptr;
     return &form;
 }
@@ -101,17 +101,16 @@ bool createFormAtRunTime(FormsApp& app, FormList& forms, const RuntimeFormReques
     if (registry.findFormByName(request.name))
         return false;
     const int id = forms.takeNextId();
-    HWND parent = forms.mainForm() ? forms.mainForm()->window() : nullptr;
-    auto form = std::make_unique<Form>(app, id, parent, app.moduleInstance(), nullptr);
-
     payload::FormDefinition definition = runtimeFormDefinition(request);
     // Held scrambled like a packaged movie, so creation treats both alike.
     if (!definition.loadMovieFile(request.moviePath))
         return false;
 
-    Form& added = forms.add(std::move(form));
+    HWND parent = forms.mainForm() ? forms.mainForm()->window() : nullptr;
+    Form& added = forms.add(std::make_unique<Form>(app, id, parent, app.moduleInstance(), nullptr,
+                                                   formSettingsOf(definition)));
     registry.addForm(id, &added);
-    if (added.create(app.moduleInstance(), definition, app.workspaceDirectory()))
+    if (added.create(definition, app.workspaceDirectory()))
         return true;
     registry.removeForm(id);
     forms.remove(added);

@@ -44,6 +44,25 @@ FormTraits formTraitsOf(const payload::FormDefinition& d) {
     return traits;
 }
 
+FormSettings formSettingsOf(const payload::FormDefinition& d) {
+    FormSettings s;
+    s.traits = formTraitsOf(d);
+    s.name = d.name;
+    s.fadeStepTime = static_cast<unsigned>(d.fadeStepTime);
+    s.finalOpacity = s.traits.transparent ? clampedOpacity(d.finalOpacity) : d.finalOpacity;
+    s.escapeCloses = d.closeOnEscape;
+    s.allowClose = d.allowClose;
+    s.leftButtonMode = d.leftMouseButton;
+    s.middleButtonMode = d.middleMouseButton;
+    s.rightButtonMode = d.rightMouseButton;
+    if (d.fixedMovieArea) {
+        s.fixedAreaWidth = d.movieAreaWidth;
+        s.fixedAreaHeight = d.movieAreaHeight;
+        s.surroundColour = d.surroundColor;
+    }
+    return s;
+}
+
 std::int32_t colourrefToRgb(std::int32_t colour) {
     const auto c = static_cast<std::uint32_t>(colour);
     return static_cast<std::int32_t>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF) |

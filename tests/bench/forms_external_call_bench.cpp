@@ -76,9 +76,10 @@ double externalCalls(TestFormsApp& app, const char* command, const std::string& 
     const auto movie = callingMovie(command, arguments);
     double best = 0;
     for (int round = 0; round < kRounds; ++round) {
-        Form form(app, 1, nullptr, app.moduleInstance(), nullptr);
+        const auto definition = formDefinition(movie);
+        Form form(app, 1, nullptr, app.moduleInstance(), nullptr, formSettingsOf(definition));
         app.registry().addForm(1, &form);
-        if (!form.create(app.moduleInstance(), formDefinition(movie), app.workspace_)) {
+        if (!form.create(definition, app.workspace_)) {
             std::printf("form creation failed\n");
             return 0;
         }
@@ -144,8 +145,9 @@ double playerAlone(TestFormsApp& app) {
 }
 
 double bareSendMessage(TestFormsApp& app) {
-    Form form(app, 1, nullptr, app.moduleInstance(), nullptr);
-    if (!form.create(app.moduleInstance(), formDefinition(scriptedMovie(10, {})), app.workspace_))
+    const auto definition = formDefinition(scriptedMovie(10, {}));
+    Form form(app, 1, nullptr, app.moduleInstance(), nullptr, formSettingsOf(definition));
+    if (!form.create(definition, app.workspace_))
         return 0;
     constexpr int kMessages = 200000;
     double best = 0;

@@ -93,6 +93,45 @@ TEST(FormTraits, FromTheDefinition) {
     }
 }
 
+TEST(FormSettings, FromTheDefinition) {
+    Definition d;
+    d.name = L"panel";
+    d.shapeKind = 1;
+    d.fadeIn = 1;
+    d.fadeStepTime = 15;
+    d.finalOpacity = 300;
+    d.closeOnEscape = true;
+    d.leftMouseButton = 2;
+    d.rightMouseButton = 1;
+    d.movieAreaWidth = 320;
+    d.movieAreaHeight = 240;
+    d.surroundColor = 0x00102030;
+
+    FormSettings s = formSettingsOf(d);
+    EXPECT_EQ(s.traits, formTraitsOf(d));
+    EXPECT_EQ(s.name, L"panel");
+    EXPECT_EQ(s.fadeStepTime, 15u);
+    EXPECT_EQ(s.finalOpacity, 300) << "a layered form keeps the value as given";
+    EXPECT_TRUE(s.escapeCloses);
+    EXPECT_FALSE(s.allowClose);
+    EXPECT_EQ(s.leftButtonMode, 2);
+    EXPECT_EQ(s.middleButtonMode, 0);
+    EXPECT_EQ(s.rightButtonMode, 1);
+    EXPECT_EQ(s.fixedAreaWidth, 0) << "no fixed movie area asked for";
+    EXPECT_EQ(s.fixedAreaHeight, 0);
+    EXPECT_EQ(s.surroundColour, 0);
+
+    d.fixedMovieArea = true;
+    d.shapeKind = 3;
+    s = formSettingsOf(d);
+    EXPECT_EQ(s.fixedAreaWidth, 320);
+    EXPECT_EQ(s.fixedAreaHeight, 240);
+    EXPECT_EQ(s.surroundColour, 0x00102030);
+    EXPECT_EQ(s.finalOpacity, 255) << "a transparent form's opacity is clamped";
+    d.finalOpacity = -4;
+    EXPECT_EQ(formSettingsOf(d).finalOpacity, 0);
+}
+
 TEST(FormStyle, OfANewWindow) {
     using namespace StyleBit;
     constexpr auto kTool = ExStyleBit::ToolWindow;

@@ -33,12 +33,12 @@ class FormsTest : public ::testing::Test {
     Form& makeForm(int id, const payload::FormDefinition& definition,
                    HWND screensaverWindow = nullptr) {
         HWND parent = app.main_ ? app.main_->window() : nullptr;
-        Form& form = forms.add(
-            std::make_unique<Form>(app, id, parent, app.moduleInstance(), screensaverWindow));
+        Form& form = forms.add(std::make_unique<Form>(
+            app, id, parent, app.moduleInstance(), screensaverWindow, formSettingsOf(definition)));
         if (id == 0)
             app.main_ = &form;
         app.registry().addForm(id, &form);
-        created = form.create(app.moduleInstance(), definition, app.workspace_);
+        created = form.create(definition, app.workspace_);
         if (form.playerWindow())
             flash::standInAutoPlay(form.playerWindow(), false);
         pump();
