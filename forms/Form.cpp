@@ -34,9 +34,8 @@ Form::Form(FormsApp& app, int id, HWND parentWindow, HINSTANCE instance, HWND sc
       middleButtonMode_(settings.middleButtonMode), rightButtonMode_(settings.rightButtonMode),
       fixedAreaWidth_(settings.fixedAreaWidth), fixedAreaHeight_(settings.fixedAreaHeight),
       surroundColour_(static_cast<COLORREF>(settings.surroundColour)),
-      flags_(settings.traits.flags), fadeIn_(settings.traits.fadeIn),
-      fadeOut_(settings.traits.fadeOut), fadeStepTime_(settings.fadeStepTime),
-      finalOpacity_(settings.finalOpacity) {
+      flags_(settings.traits.flags), fade_(*this, {settings.traits.fadeIn, settings.traits.fadeOut,
+                                                   settings.fadeStepTime, settings.finalOpacity}) {
     name = settings.name;
     transparent = settings.traits.transparent;
     resourceHandler_ = app_.flashKit().addResourceHandler(externalResourceHandler, this);
@@ -48,7 +47,7 @@ Form::~Form() {
 }
 
 void Form::destroyWindows() {
-    stopFadeThread();
+    fade_.stop();
     releasePlayer();
     retiredPlayer_.reset();
     statusBar_.reset();
@@ -69,7 +68,7 @@ void Form::formWindowGone() {
 
 void Form::playerWindowGone() {
     // The fade thread may be talking to the player host that is replaced here.
-    stopFadeThread();
+    fade_.stop();
     retiredPlayer_ = std::move(player_);
     player_ = noPlayer();
 }
@@ -79,8 +78,8 @@ void Form::closeApplication() {
         ShowWindow(window_.get(), SW_HIDE);
         return;
     }
-    if (fadeOut_.load()) {
-        closeRequested_ = true;
+    if (fade_.fadesOut()) {
+        fade_.beginFadeOut();
         return;
     }
     quit_ = true;
@@ -419,7 +418,7 @@ void Form::setOpacity(const std::wstring& opacity) {
 }
 
 bool Form::setOpacityValue(int value) {
-    appliedOpacity_ = value & 0xFF;
+    fade_.noteShown(value & 0xFF);
     if (transparent) {
         player_->setHostAlpha(value & 0xFF);
         return true;
@@ -429,6 +428,19 @@ bool Form::setOpacityValue(int value) {
     if ((ex & WS_EX_LAYERED) == 0)
         SetWindowLongPtrW(w, GWL_EXSTYLE, ex | WS_EX_LAYERED);
     return SetLayeredWindowAttributes(w, 0, static_cast<BYTE>(value & 0xFF), LWA_ALPHA) != FALSE;
+}
+
+void Form::fadedOut(int restored) {
+    // Both windows: a transparent form's movie plays in its popup, which gets
+    // its opacity back next.
+    hide();
+    setOpacityValue(restored);
+    if (id_ == 0) {
+        quit_ = true;
+        // The main loop looks at the flag after a message; the window changes
+        // above are sent, not posted, and do not wake it.
+        PostMessageW(window_.get(), WM_NULL, 0, 0);
+    }
 }
 
 void Form::clearShape() {

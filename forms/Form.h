@@ -4,13 +4,15 @@
 // FormInterface.
 //
 // Every operation runs on the thread that runs the main message loop, except
-// the fade thread's work, which only touches the fields marked atomic below.
+// the fade's calls of FadeTarget, which touch only what is atomic here and the
+// windows' opacity and visibility.
 #pragma once
 
 #include "bridge/events/EventBuilders.h"
 #include "common/win/UniqueHandle.h"
 #include "common/win/WindowProc.h"
 #include "forms/FormFlags.h"
+#include "forms/FormFade.h"
 #include "forms/FormGeometry.h"
 #include "forms/FormSetup.h"
 #include "sdk/FormInterface.h"
@@ -42,7 +44,7 @@ inline Box boxOf(const RECT& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
-class Form final : public FormInterface {
+class Form final : public FormInterface, private FadeTarget {
   public:
     // `parentWindow` is the main form's window for every later form and null
     // for the main form; `screensaverWindow` is the window a screensaver plays
@@ -84,8 +86,8 @@ class Form final : public FormInterface {
     HWND screensaverWindow() const { return screensaverWindow_; }
     bool exitHandlerEnabled() const { return exitHandler_; }
 
-    // The internal opacity setter (0..255 in the low 8 bits); the fade thread
-    // calls it too. False when the system refused.
+    // The internal opacity setter (0..255 in the low 8 bits); the fade calls
+    // it too. False when the system refused.
     bool setOpacityValue(int value);
 
     // The size events' form fields, read from the windows now.
@@ -221,8 +223,6 @@ class Form final : public FormInterface {
     using PlayerSubclass = win::WindowSubclass<Form, &Form::onPlayerMessage>;
 
   private:
-    friend DWORD WINAPI fadeThreadMain(void* form);
-
     // Where a new form window goes and what it is a child or owned window of.
     struct WindowGeometry {
         int x = 0, y = 0, width = 0, height = 0;
@@ -234,9 +234,10 @@ class Form final : public FormInterface {
     bool createTransparent(const WindowGeometry& g);
     bool startMovie(const payload::FormDefinition& definition, const std::wstring& workspace);
 
-    bool startFadeThread();
-    void fadeThreadRun();
-    void stopFadeThread();
+    // FadeTarget
+    bool movieLoaded() const override { return ready_.load(); }
+    void showOpacity(int opacity) override { setOpacityValue(opacity); }
+    void fadedOut(int restored) override;
     void releasePlayer();
     RECT windowRect() const;
     void moveWindowTo(int x, int y, int width, int height);
@@ -289,23 +290,13 @@ class Form final : public FormInterface {
     const COLORREF surroundColour_;
 
     FormFlags flags_;
-    std::atomic<bool> fadeIn_;
-    std::atomic<bool> fadeOut_;
-    std::atomic<unsigned> fadeStepTime_;
-    std::atomic<int> finalOpacity_;
-    std::atomic<int> currentOpacity_{0};
-    // What the window shows now, whoever set it; a fade-out starts from it.
-    std::atomic<int> appliedOpacity_{255};
     std::atomic<bool> ready_{false};
-    std::atomic<bool> closeRequested_{false};
     std::atomic<bool> quit_{false};
     bool statusBarCreated_ = false;
     bool dragActive_ = false;
     win::UniqueHwnd statusBar_;
     bool sizeLimitsSet_ = false;
     int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
-    win::UniqueHandle fadeThread_;
-    win::UniqueHandle fadeQuitEvent_;
     win::UniqueHbitmap shapeBitmap_;
     // Owned by the window once set on it.
     HMENU menuBar_ = nullptr;
@@ -330,6 +321,8 @@ class Form final : public FormInterface {
     std::vector<std::function<void()>> soonWork_;
     // The external call answer's buffer, kept between calls.
     std::wstring reply_;
+    // Last: its thread calls into the form, so it ends before any field goes.
+    FormFade fade_;
 };
 
 // The class procedure of "LYRPELL3WINDOW": the application registers the class

@@ -68,7 +68,7 @@ bool loadFile(flash::FlashHost& player, FormFlags flags, const std::wstring& pat
 } // namespace
 
 bool Form::create(const payload::FormDefinition& definition, const std::wstring& workspace) {
-    if (!startFadeThread())
+    if (!fade_.start())
         return false;
 
     const Placement placement =
@@ -135,12 +135,7 @@ bool Form::createNormal(const WindowGeometry& g, const payload::FormDefinition& 
         app_.showSplash(*this);
 
     if (flags & FormFlag::Layered) {
-        if (fadeIn_.load()) {
-            setOpacityValue(0);
-            currentOpacity_ = 0;
-        } else {
-            setOpacityValue(finalOpacity_.load());
-        }
+        setOpacityValue(fade_.fadesIn() ? 0 : fade_.finalOpacity());
     }
 
     if (flags & FormFlag::Shaped) {
@@ -202,7 +197,7 @@ bool Form::createTransparent(const WindowGeometry& g) {
     if (flags & FormFlag::Topmost)
         SetWindowPos(p, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
 
-    setOpacityValue(finalOpacity_.load()); // within 0..255 for a transparent form
+    setOpacityValue(fade_.finalOpacity()); // within 0..255 for a transparent form
     SetFocus(w);
     return true;
 }

@@ -54,7 +54,7 @@ LRESULT Form::onFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         // When the system destroys this window with its owner, the fade thread
         // and the player go first, as in destroyWindows.
-        stopFadeThread();
+        fade_.stop();
         releasePlayer();
         if (id_ == 0) {
             app_.registry().stopPolling();
