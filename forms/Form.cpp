@@ -29,13 +29,14 @@ std::unique_ptr<flash::FlashHost> noPlayer() {
 Form::Form(FormsApp& app, int id, HWND parentWindow, HINSTANCE instance, HWND screensaverWindow,
            const FormSettings& settings)
     : app_(app), player_(noPlayer()), instance_(instance), id_(id), parentWindow_(parentWindow),
-      screensaverWindow_(screensaverWindow), escapeCloses_(settings.escapeCloses),
-      allowClose_(settings.allowClose), leftButtonMode_(settings.leftButtonMode),
-      middleButtonMode_(settings.middleButtonMode), rightButtonMode_(settings.rightButtonMode),
-      fixedAreaWidth_(settings.fixedAreaWidth), fixedAreaHeight_(settings.fixedAreaHeight),
+      escapeCloses_(settings.escapeCloses), allowClose_(settings.allowClose),
+      leftButtonMode_(settings.leftButtonMode), middleButtonMode_(settings.middleButtonMode),
+      rightButtonMode_(settings.rightButtonMode), fixedAreaWidth_(settings.fixedAreaWidth),
+      fixedAreaHeight_(settings.fixedAreaHeight),
       surroundColour_(static_cast<COLORREF>(settings.surroundColour)),
-      flags_(settings.traits.flags), fade_(*this, {settings.traits.fadeIn, settings.traits.fadeOut,
-                                                   settings.fadeStepTime, settings.finalOpacity}) {
+      flags_(settings.traits.flags), screensaver_(screensaverWindow),
+      fade_(*this, {settings.traits.fadeIn, settings.traits.fadeOut, settings.fadeStepTime,
+                    settings.finalOpacity}) {
     name = settings.name;
     transparent = settings.traits.transparent;
     resourceHandler_ = app_.flashKit().addResourceHandler(externalResourceHandler, this);
@@ -52,7 +53,7 @@ void Form::destroyWindows() {
     retiredPlayer_.reset();
     statusBar_.reset();
     window_.reset();
-    menuBar_ = nullptr; // destroyed with its window
+    menuBar_.windowGone();
 }
 
 void Form::releasePlayer() {
@@ -63,7 +64,7 @@ void Form::releasePlayer() {
 void Form::formWindowGone() {
     (void)statusBar_.release();
     (void)window_.release();
-    menuBar_ = nullptr;
+    menuBar_.windowGone();
 }
 
 void Form::playerWindowGone() {
@@ -402,13 +403,11 @@ void Form::setStyle(const std::wstring& style) {
 // --- dragging ----------------------------------------------------------------
 
 void Form::enableDrag() {
-    dragActive_ = true;
-    dragEnabled_ = true;
+    drag_.enable();
 }
 
 void Form::disableDrag() {
-    dragActive_ = false;
-    dragEnabled_ = false;
+    drag_.disable();
 }
 
 // --- opacity and shapes ------------------------------------------------------

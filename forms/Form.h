@@ -12,13 +12,15 @@
 #include "common/win/UniqueHandle.h"
 #include "common/win/WindowProc.h"
 #include "forms/FormFlags.h"
+#include "forms/FormDrag.h"
 #include "forms/FormFade.h"
 #include "forms/FormGeometry.h"
+#include "forms/FormMenuBar.h"
 #include "forms/FormSetup.h"
 #include "sdk/FormInterface.h"
 #include "forms/FormsApp.h"
-#include "forms/MenuRecords.h"
 #include "forms/PlayerInput.h"
+#include "forms/ScreensaverExit.h"
 #include "flashhost/FlashHost.h"
 
 #include <windows.h>
@@ -26,7 +28,6 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,7 +84,7 @@ class Form final : public FormInterface, private FadeTarget {
     HWND window() const { return window_.get(); }
     HWND playerWindow() const { return player_->window(); }
     FormFlags flags() const { return flags_; }
-    HWND screensaverWindow() const { return screensaverWindow_; }
+    HWND screensaverWindow() const { return screensaver_.window(); }
     bool exitHandlerEnabled() const { return exitHandler_; }
 
     // The internal opacity setter (0..255 in the low 8 bits); the fade calls
@@ -201,8 +202,8 @@ class Form final : public FormInterface, private FadeTarget {
     void setApplicationTextA(const std::wstring& text) override { app_.applicationTextA() = text; }
     std::wstring& getApplicationTextB() override { return app_.applicationTextB(); }
     void setApplicationTextB(const std::wstring& text) override { app_.applicationTextB() = text; }
-    void setMouseMoveExits(bool on) override { mouseMoveExits_ = on; }
-    void setKeyPressExits(bool on) override { keyPressExits_ = on; }
+    void setMouseMoveExits(bool on) override { screensaver_.setMouseMoveExits(on); }
+    void setKeyPressExits(bool on) override { screensaver_.setKeyPressExits(on); }
     bool sendXmlToMovie(const std::wstring& request) override;
     bool sendByVariable(const std::wstring& function, const std::wstring& joinedArguments) override;
 
@@ -249,21 +250,10 @@ class Form final : public FormInterface, private FadeTarget {
     void edgeTest();
     void answerExternalCall(std::wstring_view request);
     void dropFiles(HDROP drop);
-    void endScreensaver();
-    void screensaverMouseMoved();
-    void recordDragStart(LPARAM lParam);
-    void startButtonDrag(LPARAM lParam);
-    void endButtonDrag();
-    void dragMove(LPARAM lParam);
     void menuCommand(int id);
-    void rebuildMenuBar();
     // The next menu id: the main form's counter for tray and context items
     // (this form's when there is no main form), this form's for its bar.
     int takeMenuId(bool fromMainForm);
-    HMENU useMenuBar();
-    // The bar's pop-up of that title, when it was added and is still there.
-    HMENU menuOf(const std::wstring& title);
-    void resizeForMenuBar(int sign);
 
     FormsApp& app_;
 
@@ -280,7 +270,6 @@ class Form final : public FormInterface, private FadeTarget {
     const HINSTANCE instance_;
     const int id_;
     const HWND parentWindow_;
-    const HWND screensaverWindow_;
     const bool escapeCloses_;
     const bool allowClose_;
     const int leftButtonMode_;
@@ -293,26 +282,17 @@ class Form final : public FormInterface, private FadeTarget {
     std::atomic<bool> ready_{false};
     std::atomic<bool> quit_{false};
     bool statusBarCreated_ = false;
-    bool dragActive_ = false;
     win::UniqueHwnd statusBar_;
     bool sizeLimitsSet_ = false;
     int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
     win::UniqueHbitmap shapeBitmap_;
-    // Owned by the window once set on it.
-    HMENU menuBar_ = nullptr;
-    int menuCount_ = 0;
-    std::map<std::wstring, int> menuPositions_;
-    MenuRecords barItems_;
+    FormMenuBar menuBar_;
     int nextMenuId_ = 0;
     bool exitHandler_ = false;
     PlayerSubclass playerSubclass_;
-    DragAnchor dragAnchor_;
-    bool dragEnabled_ = false;
-    int dragging_ = 0;
+    FormDrag drag_;
     int dropMode_ = 0;
-    bool keyPressExits_ = false;
-    bool mouseMoveExits_ = true;
-    ScreensaverMouse screensaverMouse_;
+    ScreensaverExit screensaver_;
     bool embeddedPreview_ = false;
     bool created_ = false;
     std::wstring title_;

@@ -78,14 +78,14 @@ bool Form::create(const payload::FormDefinition& definition, const std::wstring&
     WindowGeometry g{placement.x, placement.y, placement.width, placement.height, nullptr, false};
     g.parent = id_ == 0 ? nullptr : parentWindow_;
 
-    if (id_ == 0 && app_.startMode() == kStartModeScreensaver && screensaverWindow_) {
+    if (id_ == 0 && app_.startMode() == kStartModeScreensaver && screensaver_.window()) {
         RECT saver{};
-        GetClientRect(screensaverWindow_, &saver);
+        GetClientRect(screensaver_.window(), &saver);
         const int width = saver.right - saver.left;
         const int height = saver.bottom - saver.top;
         embeddedPreview_ =
             width != GetSystemMetrics(SM_CXSCREEN) || height != GetSystemMetrics(SM_CYSCREEN);
-        g = {0, 0, width, height, screensaverWindow_, true};
+        g = {0, 0, width, height, screensaver_.window(), true};
     }
 
     const bool made = transparent ? createTransparent(g) : createNormal(g, definition);

@@ -171,8 +171,8 @@ LRESULT Form::onFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return byDefault();
 
     case WM_INITMENU:
-        if (menuBar_ && reinterpret_cast<HMENU>(wParam) == menuBar_)
-            rebuildMenuBar();
+        if (menuBar_.opens(reinterpret_cast<HMENU>(wParam)))
+            menuBar_.rebuild(w);
         return byDefault();
 
     case WM_SIZING: {

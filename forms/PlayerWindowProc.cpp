@@ -8,6 +8,13 @@
 #include <windowsx.h>
 
 namespace lyr::forms {
+namespace {
+
+Point mouseAt(LPARAM lParam) {
+    return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+
+} // namespace
 
 LRESULT Form::passToPlayer(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!playerSubclass_.window())
@@ -17,6 +24,7 @@ LRESULT Form::passToPlayer(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const auto passOn = [&] { return passToPlayer(message, wParam, lParam); };
+    const bool screensaver = app_.startMode() == kStartModeScreensaver;
     // True when the mode consumed the button: swallowed, or a window drag.
     const auto buttonPress = [&](int mode, const char* line) -> bool {
         switch (buttonAction(mode)) {
@@ -24,7 +32,7 @@ LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             debugTrace(line);
             return true;
         case ButtonAction::Drag:
-            startButtonDrag(lParam);
+            drag_.dragButtonPressed(player_->window(), mouseAt(lParam));
             return true;
         case ButtonAction::PassOn:
             break;
@@ -37,7 +45,7 @@ LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             debugTrace(line);
             return true;
         case ButtonAction::Drag:
-            endButtonDrag();
+            drag_.dragButtonReleased();
             return true;
         case ButtonAction::PassOn:
             break;
@@ -75,8 +83,8 @@ LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
 
     case WM_KEYDOWN:
-        if (app_.startMode() == kStartModeScreensaver && keyPressExits_)
-            endScreensaver();
+        if (screensaver)
+            screensaver_.keyPressed();
         if (escapeCloses_ && wParam == VK_ESCAPE)
             closeApplication();
         return passOn();
@@ -89,30 +97,23 @@ LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return passOn();
 
     case WM_MOUSEMOVE:
-        if (app_.startMode() == kStartModeScreensaver && mouseMoveExits_)
-            screensaverMouseMoved();
-        if (dragging_ && dragActive_)
-            dragMove(lParam);
+        if (screensaver)
+            screensaver_.mouseMoved();
+        drag_.mouseMoved(window_.get(), mouseAt(lParam));
         return passOn();
 
     case WM_LBUTTONDOWN:
         if (buttonPress(leftButtonMode_, "WM_LBUTTONDOWN\n"))
             return 0;
-        if (app_.startMode() == kStartModeScreensaver && mouseMoveExits_)
-            endScreensaver();
-        if (dragEnabled_) {
-            recordDragStart(lParam);
-            SetCapture(player_->window());
-        }
+        if (screensaver)
+            screensaver_.buttonPressed();
+        drag_.leftPressed(player_->window(), mouseAt(lParam));
         return passOn();
 
     case WM_LBUTTONUP:
         if (buttonRelease(leftButtonMode_, "WM_LBUTTONUP\n"))
             return 0;
-        if (dragging_) {
-            dragging_ = 0;
-            ReleaseCapture();
-        }
+        drag_.leftReleased();
         return passOn();
 
     case WM_RBUTTONDOWN:
@@ -123,7 +124,7 @@ LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP: {
         const ButtonAction action = buttonAction(rightButtonMode_);
         if (action == ButtonAction::Drag) {
-            endButtonDrag();
+            drag_.dragButtonReleased();
             return 0;
         }
         if (action == ButtonAction::Swallow)
@@ -150,52 +151,6 @@ LRESULT Form::onPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         return passOn();
     }
-}
-
-void Form::endScreensaver() {
-    if (screensaverWindow_)
-        SendMessageW(screensaverWindow_, WM_MOUSEMOVE, 0, 0);
-}
-
-void Form::screensaverMouseMoved() {
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    if (screensaverMouse_.movedAway(cursor.x, cursor.y))
-        endScreensaver();
-}
-
-namespace {
-
-Point mouseAt(LPARAM lParam) {
-    return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
-
-} // namespace
-
-void Form::recordDragStart(LPARAM lParam) {
-    RECT player{};
-    GetWindowRect(player_->window(), &player);
-    dragAnchor_ = dragAnchor(boxOf(player), mouseAt(lParam));
-    dragging_ = 1;
-}
-
-void Form::startButtonDrag(LPARAM lParam) {
-    if (!dragActive_)
-        enableDrag();
-    if (dragEnabled_)
-        recordDragStart(lParam);
-}
-
-void Form::endButtonDrag() {
-    if (dragActive_)
-        disableDrag();
-    dragging_ = 0;
-}
-
-void Form::dragMove(LPARAM lParam) {
-    const RECT r = windowRect();
-    const Point to = draggedWindowOrigin(dragAnchor_, boxOf(r), mouseAt(lParam));
-    MoveWindow(window_.get(), to.x, to.y, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
 } // namespace lyr::forms
