@@ -45,6 +45,14 @@ class FormsTest : public ::testing::Test {
         return form;
     }
 
+    // A created form of a movie with no script.
+    Form& makePlainForm(int id, const wchar_t* name = L"panel") {
+        Form& form = makeForm(id, formDefinition(scriptedMovie(10, {}), name));
+        EXPECT_TRUE(created);
+        transcript.clear();
+        return form;
+    }
+
     // Shows the next frame of the form's movie, running its due script actions.
     static void step(Form& form, int frames = 1) {
         for (int i = 0; i < frames; ++i)
@@ -58,6 +66,20 @@ class FormsTest : public ::testing::Test {
     bool created = false;
     static inline TranscriptFile transcript;
 };
+
+// The mouse position parameter of a mouse message, in client coordinates.
+inline LPARAM at(int x, int y) {
+    return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+}
+
+// The opacity a layered window was given.
+inline BYTE layeredAlpha(HWND window) {
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    COLORREF key = 0;
+    GetLayeredWindowAttributes(window, &key, &alpha, &flags);
+    return alpha;
+}
 
 // "var " delivery of a function and its arguments, as the movie-side library splits them.
 inline std::wstring var(std::initializer_list<std::wstring_view> pieces) {
