@@ -512,7 +512,8 @@ void PlayerCore::makeCall(const std::wstring& request) {
     inCall_ = false;
     if (answer_) {
         record("answer", {*answer_});
-        state_.answers.push_back(std::move(*answer_));
+        if (keepAnswers_)
+            state_.answers.push_back(std::move(*answer_));
     } else {
         record("noanswer");
     }

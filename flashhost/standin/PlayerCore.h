@@ -93,6 +93,9 @@ class PlayerCore {
     PlayerCore& operator=(const PlayerCore&) = delete;
 
     const PlayerState& state() const { return state_; }
+    // Off: answers are not kept in the state, so that a long run (a soak of
+    // a million calls) does not measure the stand-in's own record of them.
+    void setKeepAnswers(bool keep) { keepAnswers_ = keep; }
     // 0xRRGGBB shown behind the stage.
     std::uint32_t effectiveBackground() const;
     // Where the stage goes in a client area of that size, after scale and align modes.
@@ -149,6 +152,7 @@ class PlayerCore {
 
     PlayerSink& sink_;
     PlayerState state_;
+    bool keepAnswers_ = true;
     std::wstring moviePath_; // resolved location of the playing movie, if it came from one
     swf::MovieScript script_;
     // The texts of each action as the player reads them: wide, with the form

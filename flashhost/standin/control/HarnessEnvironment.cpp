@@ -52,4 +52,9 @@ std::optional<std::wstring> frameEventName() {
     return name;
 }
 
+bool forgetAnswers() {
+    const auto value = environmentVariable(L"LYR_PLAYER_FORGET_ANSWERS");
+    return value && !value->empty();
+}
+
 } // namespace lyr::flash

@@ -16,4 +16,8 @@ std::optional<std::wstring> transcriptPath();
 // so that a harness can wait for that moment without reading the transcript.
 std::optional<std::wstring> frameEventName();
 
+// Whether LYR_PLAYER_FORGET_ANSWERS is set: the player then keeps no record
+// of the answers it was given.
+bool forgetAnswers();
+
 } // namespace lyr::flash

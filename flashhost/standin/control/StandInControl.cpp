@@ -34,6 +34,7 @@ class StandInEngine final : public PlayerEngine, private PlayerSink, private ISt
             transcript_.emplace(*path);
         if (auto name = frameEventName())
             frameEvent_.reset(OpenEventW(EVENT_MODIFY_STATE, FALSE, name->c_str()));
+        core_.setKeepAnswers(!forgetAnswers());
     }
 
     // PlayerEngine
