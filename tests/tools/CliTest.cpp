@@ -317,6 +317,8 @@ TEST_F(LyrpackTest, UsageAndProjectErrors) {
     test::writeFile(dir / "twice.json",
                     test::bytesOf(R"({"forms": [{"name": "a"}, {"name": "b", "x": 1, "x": 2}]})"));
     writeJson(dir / "typo.json", {{"splashWidht", 320}});
+    writeJson(dir / "stores.json", {{"library", {{"notes.txt", "notes.txt"}}}});
+    test::writeFile(dir / "notes.txt", test::bytesOf("the author's notes"));
     const std::string project = utf8(dir / "project.json");
     const std::string out = utf8(dir / "out.bin");
     struct Case {
@@ -348,6 +350,9 @@ TEST_F(LyrpackTest, UsageAndProjectErrors) {
         {{"pack", project, "--side-file", "-o", project},
          1,
          "lyrpack pack: field --output: is the project file\n"},
+        {{"pack", utf8(dir / "stores.json"), "--side-file", "-o", utf8(dir / "notes.txt")},
+         1,
+         "lyrpack pack: field --output: is a file the project stores, library[\"notes.txt\"]\n"},
         {{"swf", "--background", "0x01ffffff", "-o", out}, 2, "takes a colour 0x00BBGGRR"},
         {{"pack", utf8(dir / "absent.json"), "--side-file", "-o", out}, 1, "cannot read"},
         {{"swf", "--background", "12345", "-o", out}, 2, "six hexadecimal digits"},
@@ -359,6 +364,7 @@ TEST_F(LyrpackTest, UsageAndProjectErrors) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.message << "\n" << run.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "out.bin"));
+    EXPECT_EQ(readWholeFile(dir / "notes.txt"), test::bytesOf("the author's notes"));
 }
 
 // lyrpack swf takes the project file's colour form as well as RRGGBB.
@@ -381,14 +387,6 @@ TEST_F(LyrpackTest, WarningsDoNotStopPacking) {
     EXPECT_EQ(run.err, "lyrpack pack: warning: field library[\"data/notes.txt\"]: has a folder "
                        "part: the Library commands never create folders, so this file can only "
                        "be extracted where that folder already exists\n");
-
-    ProjectSettings none;
-    EXPECT_TRUE(projectWarnings(none, kLargestPayloadFor32Bit).empty());
-    const auto large = projectWarnings(none, kLargestPayloadFor32Bit + 1);
-    ASSERT_EQ(large.size(), 1u);
-    EXPECT_EQ(large[0].message(),
-              "the payload is 1024 MiB: a 32-bit projector holds its stored files in memory and "
-              "is not likely to start with more than 1024 MiB of them (a 64-bit one can)");
 }
 
 #ifdef LYR_SAMPLE_DIR

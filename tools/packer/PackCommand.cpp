@@ -138,8 +138,17 @@ int packProject(const std::string& project, const std::string& runtime, bool sid
     ProjectSettings settings;
     exe::Dressing dressing;
     FieldError error;
-    if (!loadProjectFile(projectPath, settings, error, &dressing)) {
+    std::vector<NamedFile> namedFiles;
+    if (!loadProjectFile(projectPath, settings, error, &dressing, &namedFiles)) {
         return fail(err, "pack", error);
+    }
+    // Stored files are read while the output is written: an output that is
+    // one of them would be cut short before it is read, then removed.
+    for (const NamedFile& named : namedFiles) {
+        if (std::error_code ec; std::filesystem::equivalent(named.path, outPath, ec)) {
+            return fail(err, "pack",
+                        {"--output", std::nullopt, "is a file the project stores, " + named.field});
+        }
     }
     std::optional<std::uint16_t> machine;
     if (!sideFile && !(machine = runtimeMachine(pathFromUtf8(runtime), error))) {
@@ -174,7 +183,7 @@ int packProject(const std::string& project, const std::string& runtime, bool sid
             return fail(err, "pack", error);
         }
     }
-    for (const FieldError& warning : projectWarnings(settings, *payloadSize)) {
+    for (const FieldError& warning : projectWarnings(settings)) {
         err << "lyrpack pack: warning: " << warning << "\n";
     }
     out << "wrote " << output << ": " << packSummary(settings, *payloadSize) << "\n";

@@ -112,8 +112,7 @@ bool checkStoredFiles(const payload::ProjectSettings& s,
     return true;
 }
 
-std::vector<FieldError> projectWarnings(const payload::ProjectSettings& s,
-                                        std::uint64_t payloadSize) {
+std::vector<FieldError> projectWarnings(const payload::ProjectSettings& s) {
     std::vector<FieldError> warnings;
     for (const auto& [name, file] : s.library) {
         if (hasFolderPart(name)) {
@@ -122,13 +121,6 @@ std::vector<FieldError> projectWarnings(const payload::ProjectSettings& s,
                  "has a folder part: the Library commands never create folders, so this file "
                  "can only be extracted where that folder already exists"});
         }
-    }
-    if (payloadSize > kLargestPayloadFor32Bit) {
-        warnings.push_back(
-            {"", std::nullopt,
-             "the payload is " + std::to_string(payloadSize >> 20) +
-                 " MiB: a 32-bit projector holds its stored files in memory and is not likely "
-                 "to start with more than 1024 MiB of them (a 64-bit one can)"});
     }
     return warnings;
 }

@@ -14,18 +14,13 @@
 
 namespace lyr::pack {
 
-// Above this a 32-bit projector, which holds the stored files in memory
-// beside the player in its 2 GiB of address space, is not likely to start.
-inline constexpr std::uint64_t kLargestPayloadFor32Bit = std::uint64_t(1) << 30;
-
 // The first stored file the runtime could not use, by its field. With the
 // runtime's processor (its PE machine), extensions must be built for it.
 bool checkStoredFiles(const payload::ProjectSettings& settings,
                       std::optional<std::uint16_t> runtimeMachine, FieldError& error);
 
 // Problems that do not stop packing, one message each.
-std::vector<FieldError> projectWarnings(const payload::ProjectSettings& settings,
-                                        std::uint64_t payloadSize);
+std::vector<FieldError> projectWarnings(const payload::ProjectSettings& settings);
 
 // "2 forms, 1 library file, 0 extension modules, payload 5242880 bytes (5.0 MiB)":
 // what a projector carries, for the line pack ends with.

@@ -98,8 +98,9 @@ std::string nearestName(const std::string& name, const std::set<std::string>& kn
 class JsonReader {
   public:
     JsonReader(const Json& object, const std::filesystem::path& baseDir, std::string prefix,
-               FieldError& error)
-        : object_(object), baseDir_(baseDir), prefix_(std::move(prefix)), error_(error) {}
+               FieldError& error, std::vector<NamedFile>* namedFiles)
+        : object_(object), baseDir_(baseDir), prefix_(std::move(prefix)), error_(error),
+          namedFiles_(namedFiles) {}
 
     bool ok() const { return error_.empty(); }
 
@@ -163,7 +164,7 @@ class JsonReader {
             if (!(*list)[i].is_object()) {
                 return fail(field, "must be an object");
             }
-            JsonReader sub((*list)[i], baseDir_, field, error_);
+            JsonReader sub((*list)[i], baseDir_, field, error_, namedFiles_);
             FormDefinition form;
             describeForm(sub, form);
             sub.checkVersion(form.formatVersion, kNewestFormFormat);
@@ -404,6 +405,9 @@ class JsonReader {
                             std::to_string(kMaxStoredSize) + " bytes: " + pathToUtf8(path));
             return std::nullopt;
         }
+        if (namedFiles_ != nullptr) {
+            namedFiles_->push_back({joinField(prefix_, field), path});
+        }
         return StoredBlock::fromPlain(std::make_shared<PathStore>(path), size, variant);
     }
 
@@ -443,6 +447,7 @@ class JsonReader {
     const std::filesystem::path& baseDir_;
     std::string prefix_;
     FieldError& error_;
+    std::vector<NamedFile>* namedFiles_;
     std::set<std::string> used_;
     std::set<std::string> known_;
 };
@@ -755,15 +760,18 @@ std::string pathToUtf8(const std::filesystem::path& path) {
     return std::string(u8.begin(), u8.end());
 }
 
-bool projectFromJson(const Json& project, const std::filesystem::path& baseDir,
-                     ProjectSettings& settings, FieldError& error) {
+namespace {
+
+bool readProject(const Json& project, const std::filesystem::path& baseDir,
+                 ProjectSettings& settings, FieldError& error, std::vector<NamedFile>* namedFiles) {
     error = {};
     if (!project.is_object()) {
         error = FieldError{"", std::nullopt, "the project must be a JSON object"};
         return false;
     }
+    std::vector<NamedFile> named;
     ProjectSettings fresh;
-    JsonReader reader(project, baseDir, "", error);
+    JsonReader reader(project, baseDir, "", error, &named);
     describeSettings(reader, fresh);
     reader.checkVersion(fresh.formatVersion, kNewestSettingsFormat);
     reader.finish(fresh.formatVersion);
@@ -771,11 +779,22 @@ bool projectFromJson(const Json& project, const std::filesystem::path& baseDir,
         return false;
     }
     settings = std::move(fresh);
+    if (namedFiles != nullptr) {
+        *namedFiles = std::move(named);
+    }
     return true;
 }
 
+} // namespace
+
+bool projectFromJson(const Json& project, const std::filesystem::path& baseDir,
+                     ProjectSettings& settings, FieldError& error) {
+    return readProject(project, baseDir, settings, error, nullptr);
+}
+
 bool loadProjectFile(const std::filesystem::path& jsonFile, ProjectSettings& settings,
-                     FieldError& error, exe::Dressing* dressing) {
+                     FieldError& error, exe::Dressing* dressing,
+                     std::vector<NamedFile>* namedFiles) {
     Json project;
     const auto bytes = readWholeFile(jsonFile);
     if (!bytes) {
@@ -788,7 +807,7 @@ bool loadProjectFile(const std::filesystem::path& jsonFile, ProjectSettings& set
     if (dressing != nullptr && !takeDressing(project, jsonFile.parent_path(), *dressing, error)) {
         return false;
     }
-    return projectFromJson(project, jsonFile.parent_path(), settings, error);
+    return readProject(project, jsonFile.parent_path(), settings, error, namedFiles);
 }
 
 bool projectToJson(const ProjectSettings& settings, FileStyle style,

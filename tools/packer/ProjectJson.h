@@ -24,10 +24,19 @@ namespace lyr::pack {
 // format version does not store, are errors.
 bool projectFromJson(const nlohmann::ordered_json& project, const std::filesystem::path& baseDir,
                      payload::ProjectSettings& settings, FieldError& error);
+// A file on disk that a project stores, by the field that names it.
+struct NamedFile {
+    std::string field; // "library[\"intro.flv\"]"
+    std::filesystem::path path;
+};
+
 // With `dressing`, the executable's own fields (icon, versionInfo,
-// dpiAware) are read into it; without, they are unknown fields.
+// dpiAware) are read into it; without, they are unknown fields. With
+// `namedFiles`, every stored file given by path is listed there: those are
+// read only when the payload is written.
 bool loadProjectFile(const std::filesystem::path& jsonFile, payload::ProjectSettings& settings,
-                     FieldError& error, exe::Dressing* dressing = nullptr);
+                     FieldError& error, exe::Dressing* dressing = nullptr,
+                     std::vector<NamedFile>* namedFiles = nullptr);
 
 struct StoredFileInfo {
     std::string field;            // "forms[0].movie"
