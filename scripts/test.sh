@@ -10,7 +10,7 @@ scripts/build.sh native win64 win32
 
 status=0
 scripts/check-format.sh || status=1
-ctest --test-dir build/native --output-on-failure || status=1
+ctest --test-dir build/native --output-on-failure --parallel 2 || status=1
 
 . scripts/wine-env.sh
 start_wine "$PWD/build/win64/wineprefix"
