@@ -226,6 +226,15 @@ bool ProjectorApp::createFormAtRunTime(const forms::RuntimeFormRequest& request)
     return forms::createFormAtRunTime(*this, forms_, request);
 }
 
+void ProjectorApp::deleteFormSoon(int id) {
+    forms::Form* form = forms_.find(id);
+    if (form == nullptr || id == 0 || form->closedForGood())
+        return;
+    form->hide();
+    registry().removeForm(id);
+    form->runSoon([form] { form->close(); });
+}
+
 HWND ProjectorApp::mainWindow() const {
     return forms_.mainForm() ? forms_.mainForm()->window() : nullptr;
 }

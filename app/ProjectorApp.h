@@ -56,6 +56,10 @@ class ProjectorApp final : public forms::FormsApp {
 
     // A form made by the movie's createForm.
     bool createFormAtRunTime(const forms::RuntimeFormRequest& request);
+    // Hides the form of that id and takes it out of the registry now, and
+    // closes it for good once the command asking has returned (the caller's
+    // own player may be the one going). Not for the main form.
+    void deleteFormSoon(int id);
     forms::FormList& forms() { return forms_; }
 
     // --- FormsApp ---

@@ -26,6 +26,7 @@ class ProjectorModulesApp final : public modules::ModulesApp {
         form.height = request.height;
         return app().createFormAtRunTime(form);
     }
+    void deleteForm(int formId) override { app().deleteFormSoon(formId); }
     void minimizeApplication(int formId) override { app().minimizeApplication(formId); }
     void restoreAllForms() override { app().restoreAllForms(); }
     void setMinimizeToTray(bool on) override { app().setMinimizeToTray(on); }

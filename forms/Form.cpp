@@ -95,6 +95,7 @@ void Form::close() {
     ShowWindow(window_.get(), SW_HIDE);
     app_.registry().removeForm(id_);
     destroyWindows();
+    closedForGood_ = true;
 }
 
 void Form::setFlashVars(const std::wstring& vars) {

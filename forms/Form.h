@@ -67,6 +67,9 @@ class Form final : public FormInterface, private FadeTarget {
     void closeApplication();
     // Set once the main form has closed; the main loop ends on it.
     bool quitRequested() const { return quit_.load(); }
+    // Set when close() has taken a form other than the main form down for
+    // good: its windows are gone and the form list may drop it.
+    bool closedForGood() const { return closedForGood_; }
     // The main form's quit flag is set: the main loop is about to end.
     bool applicationClosing() const;
     void setFlashVars(const std::wstring& vars);
@@ -281,6 +284,7 @@ class Form final : public FormInterface, private FadeTarget {
     FormFlags flags_;
     std::atomic<bool> ready_{false};
     std::atomic<bool> quit_{false};
+    bool closedForGood_ = false;
     bool statusBarCreated_ = false;
     win::UniqueHwnd statusBar_;
     bool sizeLimitsSet_ = false;

@@ -41,6 +41,10 @@ void FormList::destroyAll() {
     main_ = nullptr;
 }
 
+void FormList::dropClosed() {
+    std::erase_if(forms_, [](const std::unique_ptr<Form>& form) { return form->closedForGood(); });
+}
+
 Form* createSettingsForm(FormsApp& app, FormList& forms, const payload::FormDefinition& definition,
                          HWND screensaverWindow) {
     const int id = forms.takeNextId();
@@ -98,6 +102,8 @@ payload::FormDefinition runtimeFormDefinition(const RuntimeFormRequest& request)
 
 bool createFormAtRunTime(FormsApp& app, FormList& forms, const RuntimeFormRequest& request) {
     RuntimeRegistry& registry = app.registry();
+    // A movie that makes and deletes forms all day keeps only its live ones.
+    forms.dropClosed();
     if (registry.findFormByName(request.name))
         return false;
     const int id = forms.takeNextId();

@@ -36,6 +36,9 @@ class FormList {
     void remove(Form& form);
     // Destroys every form in list order.
     void destroyAll();
+    // Destroys the forms closed for good. Called only where none of them can
+    // be running code: before a form is made at run time.
+    void dropClosed();
 
   private:
     std::vector<std::unique_ptr<Form>> forms_;

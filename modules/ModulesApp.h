@@ -53,6 +53,10 @@ class ModulesApp {
     // False when the name is taken, the movie cannot be read or the window
     // cannot be made; nothing of the form remains then.
     virtual bool createForm(const FormRequest& request) = 0;
+    // Closes a form other than the main form for good: hidden and out of the
+    // registry at once (its name is free again), its windows and movie gone
+    // once the command asking has returned.
+    virtual void deleteForm(int formId) = 0;
 
     // --- the application-wide window operations -------------------------
     virtual void minimizeApplication(int formId) = 0;

@@ -32,7 +32,14 @@ bool ApplicationModule::init() {
     addCommand(
         L"createForm", 7, [this](FormInterface&, const ArgumentList& a) { return createForm(a); },
         L"false");
-    addCommand(L"deleteForm", 0, none);
+    addCommand(L"deleteForm", 0, [this](FormInterface&, const ArgumentList& a) {
+        if (a.empty())
+            return std::wstring();
+        FormInterface* form = app_.registry().findFormByName(a[0]);
+        if (form != nullptr && form->getId() != 0)
+            app_.deleteForm(form->getId());
+        return std::wstring();
+    });
     addCommand(L"bringToFront", 0, [setBand](FormInterface&, const ArgumentList&) {
         setBand(HWND_TOPMOST);
         return std::wstring();

@@ -1,6 +1,6 @@
 // A day of use in one projector process, in ten equal parts: a packed
 // projector whose movies make 1,000,000 external calls of mixed commands,
-// run 100 timer ids in turn (about 10,000 ticks), create and close 1,000
+// run 100 timer ids in turn (about 10,000 ticks), create and delete 1,000
 // forms and extract a library file to a variable 10,000 times. Before the
 // first part and after each one the movie waits at a gate while the private
 // memory, the handles and the GDI and USER objects of the process are read.
@@ -74,6 +74,10 @@ ScriptAction filler(std::uint32_t frame, int i) {
     }
 }
 
+std::string formName(int movie, std::uint32_t frame) {
+    return "c" + std::to_string(movie) + "_" + std::to_string(frame);
+}
+
 // Movie `index` of the day: a gate at the start of each part, the calls,
 // and at its end the next movie (or, after the last, a final gate and the end).
 std::vector<std::uint8_t> dayMovie(int index, const Mix& mix, const fs::path& folder) {
@@ -100,10 +104,15 @@ std::vector<std::uint8_t> dayMovie(int index, const Mix& mix, const fs::path& fo
             actions.push_back(command(frame, "Application.Timer.stop", {timerId}));
             ++calls;
         }
-        if (mix.forms && frame % kFormEvery == 0) {
-            const std::string name = "c" + std::to_string(index) + "_" + std::to_string(frame);
-            actions.push_back(command(frame, "Application.createForm",
-                                      {name, "noborder", utf8(child), "0", "0", "60", "40"}));
+        // A form is made on frames 5, 15, ... and deleted five frames later.
+        if (mix.forms && frame % kFormEvery == kFormEvery / 2) {
+            actions.push_back(
+                command(frame, "Application.createForm",
+                        {formName(index, frame), "noborder", utf8(child), "0", "0", "60", "40"}));
+            ++calls;
+        } else if (mix.forms && frame % kFormEvery == 0) {
+            actions.push_back(command(frame, "Application.deleteForm",
+                                      {formName(index, frame - kFormEvery / 2)}));
             ++calls;
         }
         if (mix.extracts) {
@@ -226,7 +235,7 @@ int run(const Mix& mix) {
     fs::remove_all(folder, ec);
     fs::create_directories(folder / L"temp");
 
-    writeFile(folder / L"child.swf", scriptedMovie(10, {ScriptAction::close(2)}, "000001"));
+    writeFile(folder / L"child.swf", scriptedMovie(10, {}, "000001"));
     for (int index = 1; index < kMovies; ++index) {
         const auto movie = dayMovie(index, mix, folder);
         if (movie.empty()) {

@@ -122,7 +122,7 @@ TEST(ApplicationModule, EveryCommandInOneProjector) {
                                                            {"{formid}", argumentsText({"done"})})},
                                        "000002"));
 
-    HWND main = nullptr, other = nullptr, made = nullptr;
+    HWND main = nullptr, other = nullptr, made = nullptr, borderless = nullptr;
     DWORD processId = 0;
     LONG_PTR windowedStyle = 0;
     RECT windowedRect{};
@@ -189,12 +189,23 @@ TEST(ApplicationModule, EveryCommandInOneProjector) {
             EXPECT_EQ(GetWindowLongPtrW(made, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0)
                 << "Tool in capitals makes a standard form";
             EXPECT_EQ(GetWindow(made, GW_OWNER), main);
-            HWND borderless = windowAt(processId, 0, 600);
+            borderless = windowAt(processId, 0, 600);
             ASSERT_NE(borderless, nullptr);
             EXPECT_EQ(styleOf(borderless) & WS_CAPTION, 0);
             EXPECT_EQ(rectOf(main).left, 40) << "shake 0 leaves the window in place";
             EXPECT_EQ(rectOf(main).top, 100);
         });
+    // deleteForm frees the name at once and the window once the call is done.
+    session.phase({{"Application.deleteForm", {"q\"n|x"}, ""},
+                   {"Application.getFormNames", {}, "[\"main\",\"other\",\"made\"]"},
+                   {"Application.createForm",
+                    {"q\"n|x", "noborder", utf8(madeMovie), "0", "600", "60", "60"},
+                    "true"}},
+                  [&] {
+                      EXPECT_TRUE(waitFor([&] { return !IsWindow(borderless); }, 10s))
+                          << "the deleted form's window stays";
+                      EXPECT_NE(windowAt(processId, 0, 600), nullptr) << "its successor";
+                  });
     session.phase({{"Application.bringToFront", {}, ""}},
                   [&] { EXPECT_TRUE(enteredTopmostBand(main)); });
     session.phase({{"Application.sendToBack", {}, ""}}, [&] { EXPECT_FALSE(hasTopmostBit(main)); });

@@ -27,6 +27,9 @@ class FakeModulesApp final : public modules::ModulesApp {
         return createFormSucceeds;
     }
 
+    void deleteForm(int formId) override {
+        calls.push_back(L"deleteForm " + std::to_wstring(formId));
+    }
     void minimizeApplication(int formId) override {
         calls.push_back(L"minimizeApplication " + std::to_wstring(formId));
     }
