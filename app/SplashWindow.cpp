@@ -23,7 +23,7 @@ LRESULT SplashWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_TIMER && wParam == kTimerId)
         tick();
-    return DefWindowProcW(bound_, message, wParam, lParam);
+    return DefWindowProcW(window_.get(), message, wParam, lParam);
 }
 
 bool SplashWindow::create(const image::Picture& picture, int durationMs, HWND owner,
@@ -32,15 +32,16 @@ bool SplashWindow::create(const image::Picture& picture, int durationMs, HWND ow
     if (!win::registerWindowClass(
             instance, kSplashWindowClass,
             win::windowProc<SplashWindow,
-                            &win::attachCreateParam<SplashWindow, &SplashWindow::bound_>,
+                            &win::attachOwnedWindow<SplashWindow, &SplashWindow::window_>,
                             &SplashWindow::onMessage>,
             {CS_HREDRAW | CS_VREDRAW, nullptr, LoadCursorW(nullptr, IDC_ARROW),
              win::windowColourBrush()}))
         return false;
-    window_.reset(CreateWindowExW(picture.hasAlpha ? WS_EX_LAYERED : 0, kSplashWindowClass, L"",
-                                  WS_POPUP, at.left, at.top, at.right - at.left, at.bottom - at.top,
-                                  owner, nullptr, instance, this));
-    if (!window_)
+    if (!win::ownedWindowMade(CreateWindowExW(picture.hasAlpha ? WS_EX_LAYERED : 0,
+                                              kSplashWindowClass, L"", WS_POPUP, at.left, at.top,
+                                              at.right - at.left, at.bottom - at.top, owner,
+                                              nullptr, instance, this),
+                              window_))
         return false;
     SetWindowPos(window_.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     if (picture.hasAlpha) {

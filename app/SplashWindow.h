@@ -45,8 +45,6 @@ class SplashWindow {
 
     win::UniqueHbitmap bitmap_;
     win::UniqueHwnd window_;
-    // The window while it is being made, before window_ takes it.
-    HWND bound_ = nullptr;
     int duration_ = 0;
     int elapsed_ = 0;
     DWORD lastTick_ = 0;

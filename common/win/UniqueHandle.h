@@ -13,8 +13,10 @@
 
 namespace lyr::win {
 
-// Traits: `Type`, `invalid()` and `close(Type)`. close is only called with a
-// value different from invalid().
+// Traits: `Type`, `invalid()` and `close(Type)`, which may be the system's
+// own function. close is only called with a value different from invalid().
+// The owner is empty while its old value closes, unless the traits set
+// `kHeldWhileClosing`: then it still shows that value until close returns.
 template <typename Traits> class UniqueAny {
   public:
     using Type = typename Traits::Type;
@@ -39,9 +41,16 @@ template <typename Traits> class UniqueAny {
     [[nodiscard]] Type release() noexcept { return std::exchange(value_, Traits::invalid()); }
 
     void reset(Type value = Traits::invalid()) noexcept {
-        Type old = std::exchange(value_, value);
-        if (old != Traits::invalid())
-            Traits::close(old);
+        if constexpr (heldWhileClosing()) {
+            const Type old = value_;
+            if (old != Traits::invalid())
+                Traits::close(old);
+            value_ = value;
+        } else {
+            Type old = std::exchange(value_, value);
+            if (old != Traits::invalid())
+                Traits::close(old);
+        }
     }
 
     // For out-parameters: closes what is held and hands out the slot.
@@ -53,6 +62,13 @@ template <typename Traits> class UniqueAny {
     void swap(UniqueAny& other) noexcept { std::swap(value_, other.value_); }
 
   private:
+    static constexpr bool heldWhileClosing() noexcept {
+        if constexpr (requires { Traits::kHeldWhileClosing; })
+            return Traits::kHeldWhileClosing;
+        else
+            return false;
+    }
+
     Type value_ = Traits::invalid();
 };
 
@@ -70,50 +86,15 @@ template <auto Close> struct InvalidHandleTraits {
     static void close(Type value) noexcept { Close(value); }
 };
 
-inline void closeHandle(HANDLE h) noexcept {
-    ::CloseHandle(h);
-}
-inline void findClose(HANDLE h) noexcept {
-    ::FindClose(h);
-}
-inline void destroyWindow(HWND h) noexcept {
-    ::DestroyWindow(h);
-}
-inline void freeLibrary(HMODULE h) noexcept {
-    ::FreeLibrary(h);
-}
-inline void destroyMenu(HMENU h) noexcept {
-    ::DestroyMenu(h);
-}
-inline void destroyIcon(HICON h) noexcept {
-    ::DestroyIcon(h);
-}
-inline void destroyCursor(HCURSOR h) noexcept {
-    ::DestroyCursor(h);
-}
-template <typename T> inline void deleteObject(T h) noexcept {
-    ::DeleteObject(h);
-}
-inline void deleteDc(HDC h) noexcept {
-    ::DeleteDC(h);
-}
-inline void unhookWindowsHook(HHOOK h) noexcept {
-    ::UnhookWindowsHookEx(h);
-}
-inline void regCloseKey(HKEY h) noexcept {
-    ::RegCloseKey(h);
-}
-inline void globalFree(HGLOBAL h) noexcept {
-    ::GlobalFree(h);
-}
-inline void coTaskMemFree(void* p) noexcept {
-    ::CoTaskMemFree(p);
-}
+// A window's procedure still runs while DestroyWindow takes the window down,
+// and it reads the window from its owner: the owner holds the window until
+// DestroyWindow returns.
+struct WindowTraits : NullTraits<HWND, ::DestroyWindow> {
+    static constexpr bool kHeldWhileClosing = true;
+};
+
 inline void processHeapFree(void* p) noexcept {
     ::HeapFree(::GetProcessHeap(), 0, p);
-}
-inline void localFree(void* p) noexcept {
-    ::LocalFree(p);
 }
 template <typename I> inline void comRelease(I* p) noexcept {
     p->Release();
@@ -122,35 +103,34 @@ template <typename I> inline void comRelease(I* p) noexcept {
 } // namespace detail
 
 // Kernel objects whose failure value is null: events, threads, processes, mutexes.
-using UniqueHandle = UniqueAny<detail::NullTraits<HANDLE, detail::closeHandle>>;
+using UniqueHandle = UniqueAny<detail::NullTraits<HANDLE, ::CloseHandle>>;
 // CreateFileW reports failure with INVALID_HANDLE_VALUE.
-using UniqueFile = UniqueAny<detail::InvalidHandleTraits<detail::closeHandle>>;
-using UniqueFind = UniqueAny<detail::InvalidHandleTraits<detail::findClose>>;
-using UniqueHwnd = UniqueAny<detail::NullTraits<HWND, detail::destroyWindow>>;
-using UniqueHmodule = UniqueAny<detail::NullTraits<HMODULE, detail::freeLibrary>>;
-using UniqueHmenu = UniqueAny<detail::NullTraits<HMENU, detail::destroyMenu>>;
-using UniqueHicon = UniqueAny<detail::NullTraits<HICON, detail::destroyIcon>>;
-using UniqueHcursor = UniqueAny<detail::NullTraits<HCURSOR, detail::destroyCursor>>;
-using UniqueHbitmap = UniqueAny<detail::NullTraits<HBITMAP, detail::deleteObject<HBITMAP>>>;
-using UniqueHbrush = UniqueAny<detail::NullTraits<HBRUSH, detail::deleteObject<HBRUSH>>>;
-using UniqueHpen = UniqueAny<detail::NullTraits<HPEN, detail::deleteObject<HPEN>>>;
-using UniqueHfont = UniqueAny<detail::NullTraits<HFONT, detail::deleteObject<HFONT>>>;
-using UniqueHrgn = UniqueAny<detail::NullTraits<HRGN, detail::deleteObject<HRGN>>>;
-using UniqueHgdiobj = UniqueAny<detail::NullTraits<HGDIOBJ, detail::deleteObject<HGDIOBJ>>>;
+using UniqueFile = UniqueAny<detail::InvalidHandleTraits<::CloseHandle>>;
+using UniqueFind = UniqueAny<detail::InvalidHandleTraits<::FindClose>>;
+using UniqueHwnd = UniqueAny<detail::WindowTraits>;
+using UniqueHmodule = UniqueAny<detail::NullTraits<HMODULE, ::FreeLibrary>>;
+using UniqueHmenu = UniqueAny<detail::NullTraits<HMENU, ::DestroyMenu>>;
+using UniqueHicon = UniqueAny<detail::NullTraits<HICON, ::DestroyIcon>>;
+using UniqueHcursor = UniqueAny<detail::NullTraits<HCURSOR, ::DestroyCursor>>;
+using UniqueHbitmap = UniqueAny<detail::NullTraits<HBITMAP, ::DeleteObject>>;
+using UniqueHbrush = UniqueAny<detail::NullTraits<HBRUSH, ::DeleteObject>>;
+using UniqueHpen = UniqueAny<detail::NullTraits<HPEN, ::DeleteObject>>;
+using UniqueHfont = UniqueAny<detail::NullTraits<HFONT, ::DeleteObject>>;
+using UniqueHrgn = UniqueAny<detail::NullTraits<HRGN, ::DeleteObject>>;
+using UniqueHgdiobj = UniqueAny<detail::NullTraits<HGDIOBJ, ::DeleteObject>>;
 // A DC of our own making (CreateCompatibleDC, CreateDCW); window DCs are WindowDc.
-using UniqueHdc = UniqueAny<detail::NullTraits<HDC, detail::deleteDc>>;
-using UniqueHhook = UniqueAny<detail::NullTraits<HHOOK, detail::unhookWindowsHook>>;
-using UniqueHkey = UniqueAny<detail::NullTraits<HKEY, detail::regCloseKey>>;
-using UniqueHglobal = UniqueAny<detail::NullTraits<HGLOBAL, detail::globalFree>>;
+using UniqueHdc = UniqueAny<detail::NullTraits<HDC, ::DeleteDC>>;
+using UniqueHhook = UniqueAny<detail::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
+using UniqueHkey = UniqueAny<detail::NullTraits<HKEY, ::RegCloseKey>>;
+using UniqueHglobal = UniqueAny<detail::NullTraits<HGLOBAL, ::GlobalFree>>;
 // Memory from the COM task allocator (shell item lists, strings from COM calls).
 template <typename T = void>
-using UniqueCoTaskMem = UniqueAny<detail::NullTraits<T*, detail::coTaskMemFree>>;
+using UniqueCoTaskMem = UniqueAny<detail::NullTraits<T*, ::CoTaskMemFree>>;
 // Memory from the process heap (what Wine's own path conversions hand back).
 template <typename T = void>
 using UniqueProcessHeapMem = UniqueAny<detail::NullTraits<T*, detail::processHeapFree>>;
 // Memory from LocalAlloc (the argument list of CommandLineToArgvW).
-template <typename T = void>
-using UniqueLocalMem = UniqueAny<detail::NullTraits<T*, detail::localFree>>;
+template <typename T = void> using UniqueLocalMem = UniqueAny<detail::NullTraits<T*, ::LocalFree>>;
 
 // A one-off clean-up that runs when the scope ends, however it ends, unless
 // dismissed first: for what no owner type fits.

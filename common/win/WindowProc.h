@@ -8,6 +8,10 @@
 //       gets, so the object may let go of itself (or delete itself) there.
 //   attachCreateParam<T, &T::member>           the `attach` of a window made with
 //       its object as the creation parameter: keeps the window in `member`.
+//   attachOwnedWindow<T, &T::owner>            the same for an object that owns
+//       its window: `owner` (a UniqueHwnd) holds it from WM_NCCREATE on, so
+//       the messages of its creation already find it there; check creation
+//       with ownedWindowMade.
 //   WindowSubclass<T, &T::onMessage>           an object's subclass of a window
 //       that someone else made, through the runtime's own subclass chain
 //       (common/win/SubclassChain.h): what the object does not consume goes
@@ -22,6 +26,7 @@
 #pragma once
 
 #include "common/win/SubclassChain.h"
+#include "common/win/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -70,6 +75,23 @@ T* attachCreateParam(HWND window, const CREATESTRUCTW& create) {
     if (object)
         object->*Window = window;
     return object;
+}
+
+template <typename T, UniqueHwnd T::*Owner>
+T* attachOwnedWindow(HWND window, const CREATESTRUCTW& create) {
+    auto* object = static_cast<T*>(create.lpCreateParams);
+    if (object)
+        (object->*Owner).reset(window);
+    return object;
+}
+
+// Whether CreateWindowExW made the window an attachOwnedWindow object owns.
+// A window that failed after WM_NCCREATE is gone already: the owner lets go.
+inline bool ownedWindowMade(HWND made, UniqueHwnd& owner) noexcept {
+    if (made)
+        return true;
+    (void)owner.release();
+    return false;
 }
 
 // What a window class has besides its procedure; each default is the

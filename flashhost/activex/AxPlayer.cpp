@@ -78,7 +78,7 @@ std::unique_ptr<AxPlayer> AxPlayer::create(PlayerOwner& owner, IClassFactory& fa
     HINSTANCE instance = setup.instance ? setup.instance : GetModuleHandleW(nullptr);
     if (!win::registerWindowClass(
             instance, kPlayerClassName,
-            win::windowProc<AxPlayer, &win::attachCreateParam<AxPlayer, &AxPlayer::hwnd_>,
+            win::windowProc<AxPlayer, &win::attachOwnedWindow<AxPlayer, &AxPlayer::window_>,
                             &AxPlayer::onMessage>,
             {CS_DBLCLKS, nullptr, LoadCursorW(nullptr, IDC_ARROW)})) {
         why = L"the player window class cannot be registered";
@@ -93,11 +93,11 @@ std::unique_ptr<AxPlayer> AxPlayer::create(PlayerOwner& owner, IClassFactory& fa
         exStyle = WS_EX_LAYERED;
         style = WS_POPUP | 1;
     }
-    player->window_.reset(CreateWindowExW(exStyle, kPlayerClassName, L"", style, setup.rect.left,
-                                          setup.rect.top, setup.rect.right - setup.rect.left,
-                                          setup.rect.bottom - setup.rect.top, setup.parent, nullptr,
-                                          instance, player.get()));
-    if (!player->window_) {
+    if (!win::ownedWindowMade(
+            CreateWindowExW(exStyle, kPlayerClassName, L"", style, setup.rect.left, setup.rect.top,
+                            setup.rect.right - setup.rect.left, setup.rect.bottom - setup.rect.top,
+                            setup.parent, nullptr, instance, player.get()),
+            player->window_)) {
         why = L"the player window cannot be created";
         return nullptr;
     }
@@ -486,7 +486,7 @@ void AxPlayer::render() {
 }
 
 LRESULT AxPlayer::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = hwnd_;
+    HWND hwnd = window_.get();
     switch (message) {
     case WM_NCDESTROY:
         teardown();
@@ -553,7 +553,7 @@ LRESULT AxPlayer::toControl(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (auto result = toWindowless(message, wParam, lParam))
         return *result;
-    return DefWindowProcW(hwnd_, message, wParam, lParam);
+    return DefWindowProcW(window_.get(), message, wParam, lParam);
 }
 
 // The windowless control's answer to a message of this window, if it took it.
@@ -575,7 +575,7 @@ LRESULT AxPlayer::onControlMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const UINT outer = forwarding_;
         forwarding_ = message;
         passOn_ = false;
-        HWND host = hwnd_;
+        HWND host = window_.get();
         const LRESULT result = SendMessageW(host, message, wParam, lParam);
         // Anything may have happened meanwhile, the player's end included.
         if (!IsWindow(control) || GetWindowLongPtrW(host, GWLP_USERDATA) != LONG_PTR(this))

@@ -108,7 +108,6 @@ class AxPlayer final : public FlashHost {
     PlayerOwner& owner_;
     const bool transparent_;
     win::UniqueHwnd window_;
-    HWND hwnd_ = nullptr;                 // known from WM_NCCREATE on, before window_ is
     DWORD thread_ = GetCurrentThreadId(); // the window's, which the control lives on
     // Where notifications go, read once: the kit never moves a player window
     // to another parent, and every external call would otherwise ask again.

@@ -37,11 +37,11 @@ void CALLBACK watchPreviewWindow(HWND, UINT, UINT_PTR, DWORD) {
 LRESULT ScreensaverSession::onWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        SetTimer(window_, kArmTimer, kArmDelayMs, nullptr);
+        SetTimer(window_.get(), kArmTimer, kArmDelayMs, nullptr);
         return 0;
     case WM_TIMER:
         if (wParam == kArmTimer) {
-            KillTimer(window_, kArmTimer);
+            KillTimer(window_.get(), kArmTimer);
             armed_ = true;
         }
         return 0;
@@ -55,26 +55,28 @@ LRESULT ScreensaverSession::onWindowMessage(UINT message, WPARAM wParam, LPARAM 
         return TRUE;
     case WM_ERASEBKGND: {
         RECT r{};
-        GetClientRect(window_, &r);
+        GetClientRect(window_.get(), &r);
         FillRect(reinterpret_cast<HDC>(wParam), &r,
                  static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return 1;
     }
     default:
-        return DefWindowProcW(window_, message, wParam, lParam);
+        return DefWindowProcW(window_.get(), message, wParam, lParam);
     }
 }
 
-HWND ScreensaverSession::createFullScreenWindow(HINSTANCE instance, const std::wstring& title) {
+bool ScreensaverSession::createFullScreenWindow(HINSTANCE instance, const std::wstring& title) {
     win::registerWindowClass(
         instance, kWindowClass,
         win::windowProc<ScreensaverSession,
-                        &win::attachCreateParam<ScreensaverSession, &ScreensaverSession::window_>,
+                        &win::attachOwnedWindow<ScreensaverSession, &ScreensaverSession::window_>,
                         &ScreensaverSession::onWindowMessage>);
-    return CreateWindowExW(WS_EX_TOPMOST, kWindowClass, title.c_str(),
-                           WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                           GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                           nullptr, instance, this);
+    return win::ownedWindowMade(CreateWindowExW(WS_EX_TOPMOST, kWindowClass, title.c_str(),
+                                                WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                                GetSystemMetrics(SM_CXSCREEN),
+                                                GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                                instance, this),
+                                window_);
 }
 
 ScreensaverSession::~ScreensaverSession() {
@@ -103,12 +105,11 @@ bool ScreensaverSession::begin(HINSTANCE instance, const std::wstring& title,
     case ScreensaverSwitches::Mode::Run:
         break;
     }
-    ownWindow_.reset(createFullScreenWindow(instance, title));
-    if (!ownWindow_)
+    if (!createFullScreenWindow(instance, title))
         return false;
     ShowCursor(FALSE);
     cursorHidden_ = true;
-    screensaverWindow = ownWindow_.get();
+    screensaverWindow = window_.get();
     return true;
 }
 
@@ -122,7 +123,7 @@ void ScreensaverSession::end() {
         ShowCursor(TRUE);
         cursorHidden_ = false;
     }
-    ownWindow_.reset();
+    window_.reset();
 }
 
 } // namespace lyr::modules

@@ -32,10 +32,9 @@ class ScreensaverSession {
     LRESULT onWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   private:
-    HWND createFullScreenWindow(HINSTANCE instance, const std::wstring& title);
+    bool createFullScreenWindow(HINSTANCE instance, const std::wstring& title);
 
-    win::UniqueHwnd ownWindow_;
-    HWND window_ = nullptr;
+    win::UniqueHwnd window_;
     bool armed_ = false;
     UINT_PTR watch_ = 0;
     bool cursorHidden_ = false;

@@ -24,30 +24,30 @@ LRESULT TimerModule::onTickWindowMessage(UINT message, WPARAM wParam, LPARAM lPa
         // among them). When such work waits, the ticks wait for it.
         if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT | QS_TIMER)) != 0) {
             catchingUp_ = true;
-            SetTimer(tickWindow_, kCatchUpTimer, USER_TIMER_MINIMUM, nullptr);
+            SetTimer(window_.get(), kCatchUpTimer, USER_TIMER_MINIMUM, nullptr);
             return 0;
         }
         deliverTick(static_cast<std::uint32_t>(wParam));
         return 0;
     }
     if (message == WM_TIMER && wParam == kCatchUpTimer) {
-        KillTimer(tickWindow_, kCatchUpTimer);
+        KillTimer(window_.get(), kCatchUpTimer);
         catchingUp_ = false;
         deliverWaitingTicks();
         return 0;
     }
-    return DefWindowProcW(tickWindow_, message, wParam, lParam);
+    return DefWindowProcW(window_.get(), message, wParam, lParam);
 }
 
-HWND TimerModule::createTickWindow() {
+bool TimerModule::createTickWindow() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     win::registerWindowClass(
         instance, kWindowClass,
-        win::windowProc<TimerModule,
-                        &win::attachCreateParam<TimerModule, &TimerModule::tickWindow_>,
+        win::windowProc<TimerModule, &win::attachOwnedWindow<TimerModule, &TimerModule::window_>,
                         &TimerModule::onTickWindowMessage>);
-    return CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                           this);
+    return win::ownedWindowMade(
+        CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this),
+        window_);
 }
 
 TimerModule::TimerModule(RuntimeRegistry& registry)
@@ -58,8 +58,7 @@ TimerModule::~TimerModule() {
 }
 
 bool TimerModule::init() {
-    window_.reset(createTickWindow());
-    if (!window_)
+    if (!createTickWindow())
         return false;
     addCommand(L"start", 3, [this](FormInterface& form, const ArgumentList& a) {
         start(form.getId(), a);

@@ -60,11 +60,10 @@ class TimerModule final : public BuiltInModule {
     };
     void deliverWaitingTicks();
     void raise(const Tick& tick);
-    HWND createTickWindow();
+    bool createTickWindow();
 
     RuntimeRegistry& registry_;
     win::UniqueHwnd window_;
-    HWND tickWindow_ = nullptr;
     bool catchingUp_ = false;
     std::map<int, std::unique_ptr<AppTimer>> timers_;
 };

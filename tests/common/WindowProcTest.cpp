@@ -84,6 +84,60 @@ TEST(WindowProcTest, NoObjectMeansNoWindow) {
     EXPECT_FALSE(makeWindow(nullptr));
 }
 
+// Owns its window. Records what its owner holds at the messages of the
+// window's making and ending; refuses WM_CREATE when told to.
+class Owning {
+  public:
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_CREATE) {
+            heldAtCreate = window.get();
+            if (refuseCreate)
+                return -1;
+        }
+        if (message == WM_DESTROY)
+            heldAtDestroy = window.get();
+        return DefWindowProcW(window.get(), message, wParam, lParam);
+    }
+
+    UniqueHwnd window;
+    bool refuseCreate = false;
+    HWND heldAtCreate = nullptr;
+    HWND heldAtDestroy = nullptr;
+};
+
+bool makeOwnedWindow(Owning& object) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    constexpr wchar_t kOwnedClass[] = L"LyrTestOwnedWindow";
+    EXPECT_TRUE(registerWindowClass(
+        instance, kOwnedClass,
+        windowProc<Owning, &attachOwnedWindow<Owning, &Owning::window>, &Owning::onMessage>));
+    return ownedWindowMade(CreateWindowExW(0, kOwnedClass, L"", WS_POPUP, 0, 0, 20, 20, nullptr,
+                                           nullptr, instance, &object),
+                           object.window);
+}
+
+TEST(WindowProcTest, AnOwnedWindowIsInItsOwnerFromItsMakingToItsEnd) {
+    Owning object;
+    ASSERT_TRUE(makeOwnedWindow(object));
+    const HWND made = object.window.get();
+    ASSERT_TRUE(IsWindow(made));
+    EXPECT_EQ(object.heldAtCreate, made);
+
+    object.window.reset();
+    EXPECT_FALSE(IsWindow(made));
+    EXPECT_EQ(object.heldAtDestroy, made) << "the owner shows the window while it is destroyed";
+    EXPECT_FALSE(object.window);
+}
+
+TEST(WindowProcTest, AnOwnedWindowRefusedAfterItsNcCreateLeavesItsOwnerEmpty) {
+    Owning object;
+    object.refuseCreate = true;
+    EXPECT_FALSE(makeOwnedWindow(object));
+    EXPECT_NE(object.heldAtCreate, nullptr);
+    EXPECT_FALSE(IsWindow(object.heldAtCreate)) << "the system destroyed it";
+    EXPECT_FALSE(object.window);
+}
+
 TEST(WindowProcTest, AThrowingHandlerGetsTheDefaultAnswer) {
     Bound object;
     UniqueHwnd window = makeWindow(&object);

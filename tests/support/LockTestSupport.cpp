@@ -84,11 +84,12 @@ InputWindow::InputWindow() {
     registerClass(
         kInputClass,
         lyr::win::windowProc<InputWindow,
-                             &lyr::win::attachCreateParam<InputWindow, &InputWindow::self_>,
+                             &lyr::win::attachOwnedWindow<InputWindow, &InputWindow::window_>,
                              &InputWindow::onMessage>);
-    window_.reset(CreateWindowExW(WS_EX_TOPMOST, kInputClass, L"input", WS_POPUP | WS_VISIBLE, 100,
-                                  100, 200, 150, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                  this));
+    lyr::win::ownedWindowMade(CreateWindowExW(WS_EX_TOPMOST, kInputClass, L"input",
+                                              WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr,
+                                              nullptr, GetModuleHandleW(nullptr), this),
+                              window_);
     SetForegroundWindow(window_.get());
     SetFocus(window_.get());
     pumpFor(std::chrono::milliseconds(50));
@@ -115,7 +116,7 @@ LRESULT InputWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             notes_.push_back({message, wParam, lParam, InSendMessageEx(nullptr)});
             return 0;
         }
-        return DefWindowProcW(self_, message, wParam, lParam);
+        return DefWindowProcW(window_.get(), message, wParam, lParam);
     }
 }
 

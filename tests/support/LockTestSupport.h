@@ -68,7 +68,6 @@ class InputWindow {
 
   private:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    HWND self_ = nullptr;
     std::vector<int> received_;
     std::vector<Note> notes_;
     UINT noted_ = 0;
