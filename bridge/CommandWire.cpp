@@ -26,8 +26,7 @@ std::wstring_view elementText(std::wstring_view text, size_t from, size_t& next)
     return text.substr(contentStart, close - contentStart);
 }
 
-} // namespace
-
+// The name piece: what lies between the first two double quotes.
 std::wstring_view externalCallName(std::wstring_view request) {
     const size_t firstQuote = request.find(L'"');
     if (firstQuote == npos)
@@ -37,6 +36,8 @@ std::wstring_view externalCallName(std::wstring_view request) {
         return {};
     return request.substr(firstQuote + 1, secondQuote - firstQuote - 1);
 }
+
+} // namespace
 
 ExternalCallView cutExternalCallView(std::wstring_view request) {
     ExternalCallView call;

@@ -78,8 +78,6 @@ struct ExternalCallView {
 // Cuts an invocation request into its three pieces; a missing delimiter gives
 // an empty piece.
 ExternalCallView cutExternalCallView(std::wstring_view request);
-// The name piece alone.
-std::wstring_view externalCallName(std::wstring_view request);
 ExternalCall cutExternalCall(std::wstring_view request);
 
 // Replaces `out` with the arguments of an arguments text: empty when the text

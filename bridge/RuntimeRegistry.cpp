@@ -14,12 +14,19 @@ namespace lyr {
 
 namespace {
 
-// The commands the bridge answers itself.
-constexpr std::wstring_view kProbe = L"lyr.hasEI";
-constexpr std::wstring_view kInitialise = L"lyr.initialise";
-constexpr std::wstring_view kInitForms = L"lyr.initforms";
-constexpr std::wstring_view kInitPresets = L"lyr.initppsv";
-constexpr std::wstring_view kFlash9Ready = L"lyr.flash9ready";
+BridgeCommand commandNamed(std::wstring_view name) {
+    if (name == L"lyr.hasEI")
+        return BridgeCommand::Probe;
+    if (name == L"lyr.initialise")
+        return BridgeCommand::Initialise;
+    if (name == L"lyr.initforms")
+        return BridgeCommand::FormsList;
+    if (name == L"lyr.initppsv")
+        return BridgeCommand::Presets;
+    if (name == L"lyr.flash9ready")
+        return BridgeCommand::Flash9Ready;
+    return BridgeCommand::ModuleMethod;
+}
 
 // "%.6d": at least six digits, zero-padded, after the sign. Written by hand:
 // to_wstring goes through the C library's formatted printing, slow for a
@@ -176,61 +183,60 @@ std::wstring RuntimeRegistry::handleExternalCall(std::wstring_view request) {
     return out;
 }
 
-void RuntimeRegistry::handleExternalCall(std::wstring_view request, std::wstring& out) {
+BridgeCommand RuntimeRegistry::handleExternalCall(std::wstring_view request, std::wstring& out) {
+    // Cutting only looks into the request: it cannot fail.
+    const wire::ExternalCallView call = wire::cutExternalCallView(request);
+    const BridgeCommand command = commandNamed(call.name);
     // This runs inside the player's notification: nothing may escape it.
     const size_t before = out.size();
     try {
-        const wire::ExternalCallView call = wire::cutExternalCallView(request);
-        dispatchCommand(call.name, call.formIdText, call.argumentsText, out);
+        dispatchCommand(command, call.name, call.formIdText, call.argumentsText, out);
     } catch (...) {
         out.resize(before);
     }
+    return command;
 }
 
 std::wstring RuntimeRegistry::dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
                                               std::wstring_view argumentsText) {
     std::wstring out;
-    dispatchCommand(name, formIdText, argumentsText, out);
+    dispatchCommand(commandNamed(name), name, formIdText, argumentsText, out);
     return out;
 }
 
-void RuntimeRegistry::dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
-                                      std::wstring_view argumentsText, std::wstring& out) {
+void RuntimeRegistry::dispatchCommand(BridgeCommand command, std::wstring_view name,
+                                      std::wstring_view formIdText, std::wstring_view argumentsText,
+                                      std::wstring& out) {
     // The name alone: any process of the session can read the debug output,
     // and arguments carry secret values.
     if (trace_->listening()) {
         std::wstring line(name);
         trace_->trace(line.append(L"\n"));
     }
-    answerCommand(name, formIdText, argumentsText, out);
-}
-
-void RuntimeRegistry::answerCommand(std::wstring_view name, std::wstring_view formIdText,
-                                    std::wstring_view argumentsText, std::wstring& out) {
-    if (name == kProbe) {
+    switch (command) {
+    case BridgeCommand::Probe: {
         // Wraps instead of overflowing after 2^31 probes. Digits need no escaping.
         const auto count = static_cast<std::int32_t>(probeCounter_.fetch_add(1));
         appendProbeText(out, count);
         return;
     }
-    if (name == kInitialise) {
+    case BridgeCommand::Initialise:
         wire::appendEscapedResult(out, apiDescription());
         return;
-    }
-    if (name == kInitForms) {
+    case BridgeCommand::FormsList:
         wire::appendEscapedResult(out, formsList(TextUtil::toInt(formIdText)));
         return;
-    }
-    if (name == kInitPresets) {
+    case BridgeCommand::Presets:
         out.append(L"invalid");
         return;
-    }
-    if (name == kFlash9Ready) {
+    case BridgeCommand::Flash9Ready:
         if (FormInterface* form = findFormById(TextUtil::toInt(formIdText)))
             form->callbackMode = true;
         return;
+    case BridgeCommand::ModuleMethod:
+        invokeModuleMethod(name, formIdText, argumentsText, out);
+        return;
     }
-    invokeModuleMethod(name, formIdText, argumentsText, out);
 }
 
 void RuntimeRegistry::invokeModuleMethod(std::wstring_view name, std::wstring_view formIdText,

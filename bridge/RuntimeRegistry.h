@@ -36,6 +36,18 @@ inline constexpr unsigned kRuntimeErrorBoxType = 0x108;
 inline constexpr std::chrono::milliseconds kPollPeriod{40};
 inline constexpr std::chrono::milliseconds kPollStopTimeout{10000};
 
+// The command a request named, as the registry answers it: one of the
+// bridge's own handshake commands, or otherwise a module's method (which a
+// request without a readable name falls to as well).
+enum class BridgeCommand : std::uint8_t {
+    ModuleMethod,
+    Probe,      // "lyr.hasEI"
+    Initialise, // "lyr.initialise"
+    FormsList,  // "lyr.initforms", the last of the movie library's start-up
+    Presets,    // "lyr.initppsv"
+    Flash9Ready // "lyr.flash9ready"
+};
+
 class RuntimeRegistry {
   public:
     // The process-wide registry, created on first use.
@@ -85,7 +97,8 @@ class RuntimeRegistry {
     std::wstring handleExternalCall(std::wstring_view request);
     // The same, appended to `out`: a caller that keeps its buffer between
     // calls answers without allocating. `out` is left as it was on failure.
-    void handleExternalCall(std::wstring_view request, std::wstring& out);
+    // Returns the command the request named, answered or not.
+    BridgeCommand handleExternalCall(std::wstring_view request, std::wstring& out);
     std::wstring dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
                                  std::wstring_view argumentsText);
     void parseArguments(std::wstring_view argumentsText, ArgumentList& out) const;
@@ -113,10 +126,9 @@ class RuntimeRegistry {
 
   private:
     // Each appends the text escaped for the player's return value to `out`.
-    void dispatchCommand(std::wstring_view name, std::wstring_view formIdText,
-                         std::wstring_view argumentsText, std::wstring& out);
-    void answerCommand(std::wstring_view name, std::wstring_view formIdText,
-                       std::wstring_view argumentsText, std::wstring& out);
+    void dispatchCommand(BridgeCommand command, std::wstring_view name,
+                         std::wstring_view formIdText, std::wstring_view argumentsText,
+                         std::wstring& out);
     void invokeModuleMethod(std::wstring_view name, std::wstring_view formIdText,
                             std::wstring_view argumentsText, std::wstring& out);
     void showRuntimeError(const std::wstring& text);

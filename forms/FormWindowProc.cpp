@@ -2,7 +2,6 @@
 // formWindowProc, which binds the form passed as the creation parameter.
 #include "forms/Form.h"
 
-#include "bridge/CommandWire.h"
 #include "bridge/RuntimeRegistry.h"
 #include "flashhost/FlashNotifications.h"
 #include "forms/DebugTrace.h"
@@ -18,8 +17,6 @@ constexpr UINT kTrayCallbackMessage = WM_USER + 1;
 constexpr UINT kHeldDeliveriesMessage = WM_APP + 0x53;
 // Posted for the work handed to runSoon.
 constexpr UINT kSoonWorkMessage = WM_APP + 0x55;
-// The last call of the bridge library's start-up.
-constexpr std::wstring_view kFormsListCommand = L"lyr.initforms";
 // The reply buffer kept between external calls; a larger answer's room (the
 // API description, a file's contents) goes with its call.
 constexpr size_t kKeptReplyCharacters = 64 * 1024;
@@ -283,12 +280,13 @@ void Form::answerExternalCall(std::wstring_view request) {
     // builds its answer in one of its own.
     std::wstring reply = std::move(reply_);
     reply.assign(L"<string>");
-    app_.registry().handleExternalCall(request, reply);
+    const BridgeCommand answered = app_.registry().handleExternalCall(request, reply);
     reply.append(L"</string>");
     player_->setReturnValue(reply);
     if (reply.capacity() <= kKeptReplyCharacters)
         reply_ = std::move(reply);
-    if (!movieListens_ && wire::externalCallName(request) == kFormsListCommand) {
+    // The forms list is the last call of the bridge library's start-up.
+    if (!movieListens_ && answered == BridgeCommand::FormsList) {
         movieListens_ = true;
         if (!heldDeliveries_.empty())
             PostMessageW(window_.get(), kHeldDeliveriesMessage, 0, 0);

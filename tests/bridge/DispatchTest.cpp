@@ -108,6 +108,35 @@ TEST_F(Dispatch, HandshakeAnswers) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(Dispatch, EachCallNamesTheCommandItWasAnsweredAs) {
+    struct Case {
+        std::wstring request;
+        BridgeCommand command;
+    };
+    const Case cases[] = {
+        {request(L"lyr.hasEI", L"000000", L""), BridgeCommand::Probe},
+        {request(L"lyr.initialise", L"000000", L""), BridgeCommand::Initialise},
+        {request(L"lyr.initforms", L"000001", L""), BridgeCommand::FormsList},
+        {request(L"lyr.initppsv", L"000000", L""), BridgeCommand::Presets},
+        {request(L"lyr.flash9ready", L"000000", L""), BridgeCommand::Flash9Ready},
+        {request(L"lyr.Application.echo", L"000000", L"&lt;{pell}&gt;&quot;a&quot;"),
+         BridgeCommand::ModuleMethod},
+        // Names are exact: no case folding, no trimming.
+        {request(L"lyr.InitForms", L"000000", L""), BridgeCommand::ModuleMethod},
+        {request(L"lyr.initforms ", L"000000", L""), BridgeCommand::ModuleMethod},
+        {request(L"lyr.initforms.x", L"000000", L""), BridgeCommand::ModuleMethod},
+        // Unanswered: a request without a name, and a method that throws.
+        {L"<invoke><arguments></arguments></invoke>", BridgeCommand::ModuleMethod},
+        {request(L"lyr.Application.throws", L"000000", L""), BridgeCommand::ModuleMethod},
+    };
+    for (const Case& c : cases) {
+        std::wstring out = L"<string>";
+        EXPECT_EQ(registry.handleExternalCall(c.request, out), c.command) << c.request;
+        EXPECT_TRUE(out.starts_with(L"<string>")) << "appended to what was there";
+    }
+    EXPECT_TRUE(mainForm.callbackMode) << "each command was also answered";
+}
+
 TEST_F(Dispatch, Flash9ReadySetsCallbackModeOfThatFormOnly) {
     EXPECT_EQ(call(L"lyr.flash9ready", L"000001"), L"");
     EXPECT_TRUE(secondForm.callbackMode);
