@@ -75,7 +75,12 @@ ScriptAction filler(std::uint32_t frame, int i) {
 }
 
 std::string formName(int movie, std::uint32_t frame) {
-    return "c" + std::to_string(movie) + "_" + std::to_string(frame);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "c" + text.
+    std::string name = "c";
+    name += std::to_string(movie);
+    name += '_';
+    name += std::to_string(frame);
+    return name;
 }
 
 // Movie `index` of the day: a gate at the start of each part, the calls,
